@@ -5,12 +5,18 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "allocation_guard.h"
 
 namespace vardel {
+
+void PrintTo(const SpectralPeak& p, std::ostream* os) {
+  *os << "(" << p.bin << ", " << p.width << ", " << p.magnitude << ")";
+}
+
 namespace {
 
 using Peaks = std::vector<SpectralPeak>;

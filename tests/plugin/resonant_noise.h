@@ -12,17 +12,17 @@ namespace vardel::test {
 
 class ResonantNoise {
 public:
-  // Pole radius 0.9995 gives a -3 dB bandwidth of about 7 Hz at 44.1 kHz: narrower than a bin.
+  // The default pole radius gives resonances a fraction of a hertz wide that take about a second
+  // to ring up, so each one settles on a single bin of the analysis.
   ResonantNoise(double sampleRate, std::vector<double> resonanceHz, std::uint32_t seed,
-                double toneHz = 150.0, double toneAmplitude = 0.2)
+                double toneHz = 150.0, double toneAmplitude = 0.2, double radius = 0.99998, double level = 6.0)
       : rate_(sampleRate), toneStep_(2.0 * kPi * toneHz / sampleRate), toneAmplitude_(toneAmplitude),
         random_(seed) {
     for (double hz : resonanceHz) {
       Resonator r;
-      constexpr double radius = 0.9995;
       r.a1 = 2.0 * radius * std::cos(2.0 * kPi * hz / sampleRate);
       r.a2 = -radius * radius;
-      r.gain = 1.0 - radius;
+      r.gain = (1.0 - radius) * level;
       resonators_.push_back(r);
     }
   }

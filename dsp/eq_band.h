@@ -82,7 +82,7 @@ public:
   // the alternate set are ignored).
   double MagnitudeAt(double hz) const noexcept;
 
-  // The filters behind the band, for inspection.
+  // The filters behind the band, read-only: for tests and diagnostics.
   const Dsp::Filter* PrimaryFilter(int type, int channel) const noexcept;
   const Dsp::Filter* AlternateFilter(int type, int channel) const noexcept;
 

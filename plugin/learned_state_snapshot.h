@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-namespace vardel {
+#include "plugin/analysis_state.h"
 
-inline constexpr int kBandCount = 50;
+namespace vardel {
 
 struct LearnedBand {
   bool enabled = false;

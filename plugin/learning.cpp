@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plugin/spectrum_analysis.h"
 #include "plugin/vardel_orvanthe.h"
 
 namespace vardel {
@@ -53,7 +54,7 @@ void VardelOrvanthe::SetBandsFromPeaks() noexcept {
     const double q = static_cast<double>(p.bin) / p.width;
     if (!(cut < 0.0) || !(q > 0.0) || !std::isfinite(q)) continue;  // no cut to make: leave the band be
 
-    const auto hz = static_cast<std::int32_t>(std::int64_t{p.bin} * sampleRate / kAnalysisFftSize);
+    const auto hz = static_cast<std::int32_t>(std::int64_t{p.bin} * sampleRate.load() / kAnalysisFftSize);
     eqBand& band = *bands[j];
     band.SetBandEnabled(true);
     // Every block of learning sets the bands again; a setter that would apply the value the band
@@ -74,7 +75,7 @@ void VardelOrvanthe::RestartLearning() {
   filtersSetup = false;
   learningComplete = false;
   if (blockSize > 0) {
-    learnCountdown = static_cast<std::int32_t>(std::int64_t{sampleRate} * kAutoLearnSeconds / blockSize);
+    learnCountdown = static_cast<std::int32_t>(std::int64_t{sampleRate.load()} * kAutoLearnSeconds / blockSize);
   }
   inputHistory.Clear();
   outputHistory.Clear();

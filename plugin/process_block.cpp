@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "plugin/denormal_flush.h"
+#include "plugin/spectrum_analysis.h"
 #include "plugin/vardel_orvanthe.h"
 
 namespace vardel {
@@ -192,7 +193,7 @@ void VardelOrvanthe::ResetProcessing() {
   // Until the host announces a block size there is no count of blocks in ten seconds; the first
   // reset that brings one sets the countdown.
   if (blockSize > 0) {
-    learnCountdown = static_cast<std::int32_t>(std::int64_t{sampleRate} * kAutoLearnSeconds / blockSize);
+    learnCountdown = static_cast<std::int32_t>(std::int64_t{sampleRate.load()} * kAutoLearnSeconds / blockSize);
   }
   for (auto& band : bands) {
     band->RebuildForSampleRate(sampleRate);

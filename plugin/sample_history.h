@@ -30,6 +30,9 @@ public:
   int OlderCount() const noexcept { return kLength - next_; }
   const double* Newer() const noexcept { return samples_.data(); }
 
+  // The ring's storage (kLength samples, in storage order rather than oldest first).
+  const std::vector<double>& Storage() const noexcept { return samples_; }
+
   // kLength zeros again.
   void Clear() noexcept {
     for (double& s : samples_) s = 0.0;

@@ -3,12 +3,12 @@
 // natural order, scaled by 4/N so that a steady sine of amplitude a centred on a bin reads a.
 
 #include "dsp/complex_fft.h"
+#include "plugin/analysis_state.h"
 #include "plugin/sample_history.h"
 
 namespace vardel {
 
-inline constexpr int kAnalysisFftSize = SampleHistory::kLength;
-inline constexpr int kAnalysisBinCount = kAnalysisFftSize / 2;
+static_assert(SampleHistory::kLength == kAnalysisFftSize, "the history is one analysis window long");
 
 // Hann gain of position i of the analysis window, 0.5 - 0.5 cos(2 pi i / N), with the angle
 // rounded to single precision and its cosine taken in single precision. Process-wide, built once.

@@ -1,90 +1,143 @@
 #pragma once
-// TEMPORARY stand-in for the plug-in class until the core branch lands; replaced on merge.
+// VardelOrvanthe: the plug-in. One object per instance a host creates; it learns the narrow
+// resonant peaks of its input and cuts them with up to kBandCount bell bands.
+//
+// The framework base (PluginBase) reaches it only through the overrides below. Members stand in the
+// order in which they are created; the destructor releases them in reverse.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "dsp/complex_fft.h"
 #include "dsp/eq_band.h"
+#include "dsp/half_band_oversampler.h"
 #include "dsp/spectrum_peak_finder.h"
 #include "platform/framework/plugin_base.h"
+#include "plugin/analysis_state.h"
 #include "plugin/learned_state_snapshot.h"
 #include "plugin/processing_lock.h"
 #include "plugin/published_spectrum.h"
 #include "plugin/sample_history.h"
-#include "plugin/spectrum_analysis.h"
+#include "plugin/state_document.h"
 
 namespace vardel {
 
-enum EParams : std::int32_t {
-  kParamEffectAmount = 0,
-  kParamDelta = 1,
-  kParamBypass = 2,
-  kParamLearnMode = 3,
-  kParamLowerLimit = 4,
-  kParamUpperLimit = 5,
-};
-enum ELearnMode : std::int32_t { kLearnModeAuto = 0, kLearnModeFromPlayToStop = 1 };
+struct VardelOrvantheTestAccess;
 
-inline constexpr std::int32_t kAnalysisHop = 256;
-inline constexpr double kMaxLearnedCutDb = -18.0;
-inline constexpr std::int32_t kAutoLearnSeconds = 10;
-inline constexpr std::int32_t kLogicTailSamples = 0xffffff;
-
-class VardelOrvanthe : public PluginBase {
+class VardelOrvanthe final : public PluginBase {
 public:
+  // Runs the seven construction steps: configuration and base, members, parameters, page-load hook,
+  // colour preference, analysis state, preset slots. Throws (after releasing everything built so
+  // far) when memory runs out.
   explicit VardelOrvanthe(const InstanceInfo& info);
   ~VardelOrvanthe() override;
+  VardelOrvanthe(const VardelOrvanthe&) = delete;
+  VardelOrvanthe& operator=(const VardelOrvanthe&) = delete;
 
+  // ---- Overrides of the framework, in the order of their slots ----
+  void HandleParentResize(std::int32_t /*width*/, std::int32_t /*height*/) override {}
+  void HandleEditorOpened() override;
+  void HandleEditorClosed() override {}
+  void HandleParamChange(std::int32_t paramIdx, EParamSource source, std::int32_t sampleOffset) override;
+  void HandleParamChangeForEditor(std::int32_t /*paramIdx*/, EParamSource /*source*/) override {}
+  bool HandleEditorMessage(std::int32_t msgTag, std::int32_t ctrlTag, std::int32_t dataSize,
+                           const void* data) override;
+  bool WriteStateChunk(IByteChunk& chunk) override;
+  std::int32_t ReadStateChunk(const IByteChunk& chunk, std::int32_t start) override;
+  void SendSpectrumFrame() override;
   void ProcessAudioBlock(double** inputs, double** outputs, std::int32_t frames) noexcept override;
   void ResetProcessing() override;
-  void HandleParamChange(std::int32_t paramIdx, EParamSource source, std::int32_t sampleOffset) override;
 
-  friend struct PluginProbe;
+  // ---- Calls for other threads (see plugin/processing_lock.h for the rules) ----
+  // Starts a new learning from empty analysis, as a whole between two blocks.
   void RestartLearning();
+  // What learning has set up, copied in one short guarded phase.
   LearnedStateSnapshot TakeLearnedStateSnapshot() const;
+  // The magnitudes of the last input and output analyses; readable at any time, value by value.
   const PublishedSpectrum& PublishedInputSpectrum() const noexcept { return inputSpectrumPublished; }
   const PublishedSpectrum& PublishedOutputSpectrum() const noexcept { return outputSpectrumPublished; }
 
+  // ---- Colour preference ----
+  // The mode stored in "preferences.json" in the settings folder (creating the folder when missing);
+  // kUiModeAuto when there is none.
+  std::int32_t ReadPreferences();
+  // Replaces "preferences.json" with {"dark":mode}, under SettingsFileLock.
+  void WritePreferences(std::int32_t mode);
+
 private:
+  friend struct VardelOrvantheTestAccess;
+
+  // Steps of a block (process_block.cpp, learning.cpp); all run with processingLock held.
   void WatchTransport() noexcept;
   void AnalyseInput() noexcept;
   void RunAutoCountdown() noexcept;
   void SetBandsFromPeaks() noexcept;
   void FilterWithLearnedBands(double** inputs, std::int32_t frames) noexcept;
+  // "Effect amount" as the factor of every learned cut, 0 to 1.
   double EffectAmountScale() const noexcept;
 
+  // Constructor step 6: buffers, peak finder and bands at the framework's current sample rate.
+  void BuildAnalysisState();
+  // What the state writer reads of the bands and learned gains. Must not overlap a block.
+  std::array<StateFilterEntry, kBandCount> SnapshotFilters() const;
+  // Applies a read state document (and, when it was not complete, the raw parameter block at start
+  // of chunk). Must not overlap a block.
+  void ApplyStatePlan(const StateReadPlan& plan, const IByteChunk& chunk, std::int32_t start);
+
+  // Counters, flags and plain members. Those that other threads write or read while blocks run
+  // (page and host parameter changes, spectrum frames, state restore) are atomics.
   std::int32_t channelCount = 0;
   std::int32_t blockSize = 0;
-  std::int32_t sampleRate = 0;
+  std::atomic<std::int32_t> sampleRate{0};
   std::int32_t learnCountdown = 0;
   std::int32_t lastPeakCount = 0;
-  std::int32_t learnMode = kLearnModeAuto;
+  std::atomic<std::int32_t> learnMode{kLearnModeAuto};
   std::int32_t hopCounter = 0;
   std::int32_t dryBufferFactor = 1;
   bool wasPlaying = false;
-  bool deltaOn = false;
-  bool bypassOn = false;
-  bool filtersSetup = false;
-  bool learningComplete = false;
+  std::atomic<bool> deltaOn{false};
+  std::atomic<bool> bypassOn{false};
+  std::atomic<bool> filtersSetup{false};
+  std::atomic<bool> learningComplete{false};
   std::atomic<bool> curveDirty{true};
+  std::vector<std::string> userPresetNames;
+  std::mutex SettingsFileLock;
+  // Built and owned for the life of the instance; nothing processes audio through it.
+  HalfBandOversampler oversampler{kOversampleNone, true, 2, 2};
+  std::atomic<std::int32_t> uiMode{0};
 
-  mutable ProcessingLock processingLock;
-  std::array<std::vector<double>, 2> dryBuffers;
-  SampleHistory inputHistory;
-  std::vector<double> inputSpectrum = std::vector<double>(kAnalysisBinCount, 0.0);
+  // Analysis state: fixed sizes from construction on, except dryBuffers (sized by ResetProcessing).
+  std::array<std::vector<double>, 2> dryBuffers;  // per-channel copy of the block's input, for "Delta"
+  SampleHistory inputHistory;              // last kAnalysisFftSize samples of the channel-averaged input
+  std::vector<double> inputWindowBuffer;   // windowed copy of inputHistory
+  std::vector<double> inputSpectrum;       // kAnalysisBinCount magnitudes of the last input analysis
   SampleHistory outputHistory;
-  std::vector<double> outputSpectrum = std::vector<double>(kAnalysisBinCount, 0.0);
-  std::vector<FftComplex> inputFftBuffer = std::vector<FftComplex>(kAnalysisFftSize, FftComplex{0, 0});
-  std::vector<FftComplex> outputFftBuffer = std::vector<FftComplex>(kAnalysisFftSize, FftComplex{0, 0});
-  PublishedSpectrum inputSpectrumPublished;
-  PublishedSpectrum outputSpectrumPublished;
+  std::vector<double> outputWindowBuffer;
+  std::vector<double> outputSpectrum;
+  std::vector<FftComplex> inputFftBuffer;
+  std::vector<FftComplex> outputFftBuffer;
   std::unique_ptr<SpectrumPeakFinder> peakFinder;
   std::array<std::unique_ptr<eqBand>, kBandCount> bands;
-  std::array<double, kBandCount> learnedGains{};
+  std::array<double, kBandCount> learnedGains{};  // dB before scaling by "Effect amount"
+  std::array<double, kSpectrumPointCount> eqCurveCache{};  // "eq" values of the last computed cut curve
+
+  // Held by the audio thread for every block; other threads take it for short phases only.
+  mutable ProcessingLock processingLock;
+  // The spectra as the UI thread reads them while blocks run.
+  PublishedSpectrum inputSpectrumPublished;
+  PublishedSpectrum outputSpectrumPublished;
 };
+
+// Creates an instance under the process-wide creation lock, so constructions never overlap. Throws
+// what the constructor throws; no instance exists then.
+std::unique_ptr<VardelOrvanthe> NewPluginInstance(const InstanceInfo& info);
+
+// The creation lock: recursive, created on first use, alive until the process exits.
+std::recursive_mutex& PluginCreationLock();
 
 }  // namespace vardel

@@ -108,7 +108,7 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
 
   // 15. Output analysis.
   if (analysed) {
-    AnalyseHistory(outputHistory, outputFftBuffer.data(), outputSpectrum.data());
+    AnalyseHistory(outputHistory, outputWindowBuffer.data(), outputFftBuffer.data(), outputSpectrum.data());
     outputSpectrumPublished.Publish(outputSpectrum.data());
     hopCounter = 0;
   }
@@ -127,7 +127,7 @@ void VardelOrvanthe::WatchTransport() noexcept {
 }
 
 void VardelOrvanthe::AnalyseInput() noexcept {
-  AnalyseHistory(inputHistory, inputFftBuffer.data(), inputSpectrum.data());
+  AnalyseHistory(inputHistory, inputWindowBuffer.data(), inputFftBuffer.data(), inputSpectrum.data());
   inputSpectrumPublished.Publish(inputSpectrum.data());
   peakFinder->AccumulateSpectrum(inputSpectrum.data());
   if (!learningComplete) peakFinder->FindPeaks();

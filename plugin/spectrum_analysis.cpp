@@ -1,5 +1,6 @@
 #include "plugin/spectrum_analysis.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -26,17 +27,25 @@ const double* AnalysisWindow() noexcept {
   return table.gains.data();
 }
 
-void AnalyseHistory(const SampleHistory& history, FftComplex* transform, double* spectrum) noexcept {
-  const double* window = AnalysisWindow();
-  const double* older = history.Older();
+namespace {
+
+// Fixed-length loops over buffers that do not alias, so that the compiler vectorises them.
+void ApplyWindow(double* __restrict samples, const double* __restrict gains) noexcept {
+  for (int i = 0; i < kAnalysisFftSize; ++i) samples[i] *= gains[i];
+}
+
+void ToTransformInput(const double* __restrict samples, FftComplex* __restrict transform) noexcept {
+  for (int i = 0; i < kAnalysisFftSize; ++i) transform[i] = {static_cast<float>(samples[i]), 0.0f};
+}
+
+}  // namespace
+
+void AnalyseHistory(const SampleHistory& history, double* window, FftComplex* transform, double* spectrum) noexcept {
   const int olderCount = history.OlderCount();
-  const double* newer = history.Newer();
-  for (int i = 0; i < olderCount; ++i) {
-    transform[i] = {static_cast<float>(older[i] * window[i]), 0.0f};
-  }
-  for (int i = olderCount; i < kAnalysisFftSize; ++i) {
-    transform[i] = {static_cast<float>(newer[i - olderCount] * window[i]), 0.0f};
-  }
+  std::copy_n(history.Older(), olderCount, window);
+  std::copy_n(history.Newer(), kAnalysisFftSize - olderCount, window + olderCount);
+  ApplyWindow(window, AnalysisWindow());
+  ToTransformInput(window, transform);
 
   InitFftTables();
   ComplexFft(transform, kAnalysisFftSize, 0);

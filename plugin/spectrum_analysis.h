@@ -14,9 +14,10 @@ static_assert(SampleHistory::kLength == kAnalysisFftSize, "the history is one an
 // rounded to single precision and its cosine taken in single precision. Process-wide, built once.
 const double* AnalysisWindow() noexcept;
 
-// Windows the history (oldest first) into transform (kAnalysisFftSize values), transforms it and
-// writes kAnalysisBinCount magnitudes to spectrum. A magnitude that is not finite (a history that
-// overflowed single precision) is written as 0, so one overload never reaches the learned spectrum.
-void AnalyseHistory(const SampleHistory& history, FftComplex* transform, double* spectrum) noexcept;
+// Copies the history, oldest first, into window (kAnalysisFftSize doubles) and windows it there,
+// transforms it in transform (kAnalysisFftSize values) and writes kAnalysisBinCount magnitudes to
+// spectrum. A magnitude that is not finite (a history that overflowed single precision) is written
+// as 0, so one overload never reaches the learned spectrum. The three buffers must not overlap.
+void AnalyseHistory(const SampleHistory& history, double* window, FftComplex* transform, double* spectrum) noexcept;
 
 }  // namespace vardel

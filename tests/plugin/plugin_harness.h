@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plugin/vardel_orvanthe.h"
+#include "settings_sandbox.h"
 
 namespace vardel::test {
 
@@ -59,6 +60,7 @@ public:
     SetParam(kParamLearnMode, mode);
   }
 
+  SettingsSandbox sandbox;  // before the plug-in, which reads its preferences when built
   std::unique_ptr<VardelOrvanthe> plugin;
   std::vector<double> in[2];
   std::vector<double> out[2];

@@ -17,6 +17,7 @@
 #include "plugin/cut_curve_evaluator.h"
 #include "plugin/vardel_orvanthe.h"
 #include "resonant_noise.h"
+#include "settings_sandbox.h"
 
 namespace vardel {
 namespace {
@@ -25,6 +26,7 @@ TEST(ProcessStress, BlocksFramesStateAndPageChangesFromThreeThreads) {
   const unsigned seed = 5150;
   std::printf("seed %u\n", seed);
 
+  test::SettingsSandbox sandbox;
   VardelOrvanthe plugin{InstanceInfo{}};
   plugin.SetChannelConnections(2, 2);
   plugin.SetSampleRate(48000.0);

@@ -14,9 +14,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 struct Analysis {
+  std::vector<double> window = std::vector<double>(kAnalysisFftSize);
   std::vector<FftComplex> transform = std::vector<FftComplex>(kAnalysisFftSize);
   std::vector<double> spectrum = std::vector<double>(kAnalysisBinCount);
-  void Run(const SampleHistory& h) { AnalyseHistory(h, transform.data(), spectrum.data()); }
+  void Run(const SampleHistory& h) { AnalyseHistory(h, window.data(), transform.data(), spectrum.data()); }
 };
 
 TEST(SpectrumAnalysis, SineCentredOnABinReadsItsAmplitude) {

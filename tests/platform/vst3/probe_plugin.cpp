@@ -9,6 +9,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -145,8 +146,9 @@ public:
     if (start < 0 || static_cast<std::size_t>(start) + 4 > chunk.size()) return -1;
     int32_t length = 0;
     std::memcpy(&length, chunk.data() + start, 4);
-    const int32_t end = start + 4 + length;
-    if (length <= 0 || static_cast<std::size_t>(end) > chunk.size()) return end;
+    const int64_t end = int64_t{start} + 4 + length;
+    if (end > INT32_MAX) return -1;
+    if (length <= 0 || static_cast<std::size_t>(end) > chunk.size()) return static_cast<int32_t>(end);
     const std::string text(chunk.begin() + start + 4, chunk.begin() + end);
     for (std::size_t i = 0; i < kParameters.size(); ++i) {
       const std::string key = "p" + std::to_string(i) + "=";
@@ -156,7 +158,7 @@ public:
       std::from_chars(text.data() + at + key.size(), text.data() + text.size(), v);
       values_[i].store(Limit(kParameters[i], v));
     }
-    return end;
+    return static_cast<int32_t>(end);
   }
   void OnStateRestored() override { ++restored_; }
 

@@ -1,19 +1,17 @@
 #pragma once
-// Four-character codes: 32-bit identifiers written as four ASCII characters, the first one in the
-// most significant byte ('gCUy' is 0x67435579). AAX type, manufacturer, product and chunk IDs
-// all use them.
+// Four-character codes as AAX takes them: unsigned 32-bit IDs (type, manufacturer, product and
+// chunk IDs), first character in the most significant byte.
 
 #include <cstdint>
+
+#include "platform/framework/plugin_config.h"
 
 namespace vardel::aax {
 
 using AAX_CTypeID = std::uint32_t;
 
 constexpr AAX_CTypeID FourCharCode(const char (&code)[5]) noexcept {
-  return (static_cast<AAX_CTypeID>(static_cast<unsigned char>(code[0])) << 24) |
-         (static_cast<AAX_CTypeID>(static_cast<unsigned char>(code[1])) << 16) |
-         (static_cast<AAX_CTypeID>(static_cast<unsigned char>(code[2])) << 8) |
-         static_cast<AAX_CTypeID>(static_cast<unsigned char>(code[3]));
+  return static_cast<AAX_CTypeID>(vardel::FourCharCode(code));
 }
 
 // The placeholder ID of a setup record field that nobody filled in.

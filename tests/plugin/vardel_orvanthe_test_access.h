@@ -25,6 +25,7 @@ struct VardelOrvantheTestAccess {
   bool curveDirty() const { return plugin.curveDirty; }
   std::int32_t uiMode() const { return plugin.uiMode; }
   const std::vector<std::string>& userPresetNames() const { return plugin.userPresetNames; }
+  std::mutex& settingsFileLock() const { return plugin.SettingsFileLock; }
   eqBand& band(std::size_t i) const { return *plugin.bands.at(i); }
   double& learnedGain(std::size_t i) const { return plugin.learnedGains.at(i); }
   void setLearningState(bool setUp, bool complete) const {

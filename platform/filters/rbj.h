@@ -1,11 +1,11 @@
 #pragma once
-// The filter library's cookbook design classes, bound to our biquad designs. Each class fixes
-// its parameter layout (identifiers in index order; index 1 is always the frequency, which the
-// smoothed design takes at once) and designs one section from a parameter array.
+// The cookbook (RBJ) design classes: one second-order section each. The library fixes each
+// class's parameter layout (identifiers in index order; index 1 is always the frequency, which a
+// smoothed design takes at once); the coefficients come from the program's own biquad designs,
+// which define design() for every class here (dsp/cookbook_designs.cpp in this program).
 
 #include <array>
 
-#include "dsp/biquad_designs.h"
 #include "platform/filters/cascade.h"
 #include "platform/filters/params.h"
 
@@ -17,10 +17,7 @@ struct LowPass {
   static constexpr bool kCentreFrequency = false;
   static constexpr std::array<ParamID, 3> kParamIds{idSampleRate, idFrequency, idQ};
   static constexpr int kMaxStages = 1;
-  static void design(const Params& p, Cascade<1>& out) noexcept {
-    vardel::DesignLowPassBiquad(out.stages[0], p[0], p[1], p[2]);
-    out.count = 1;
-  }
+  static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
 struct HighPass {
@@ -29,10 +26,7 @@ struct HighPass {
   static constexpr bool kCentreFrequency = false;
   static constexpr std::array<ParamID, 3> kParamIds{idSampleRate, idFrequency, idQ};
   static constexpr int kMaxStages = 1;
-  static void design(const Params& p, Cascade<1>& out) noexcept {
-    vardel::DesignHighPassBiquad(out.stages[0], p[0], p[1], p[2]);
-    out.count = 1;
-  }
+  static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
 // The bell: gain in dB and bandwidth in octaves around a centre.
@@ -42,10 +36,7 @@ struct BandShelf {
   static constexpr bool kCentreFrequency = true;
   static constexpr std::array<ParamID, 4> kParamIds{idSampleRate, idFrequency, idGain, idBandwidth};
   static constexpr int kMaxStages = 1;
-  static void design(const Params& p, Cascade<1>& out) noexcept {
-    vardel::DesignPeakBiquad(out.stages[0], p[0], p[1], p[2], p[3]);
-    out.count = 1;
-  }
+  static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
 struct LowShelf {
@@ -54,10 +45,7 @@ struct LowShelf {
   static constexpr bool kCentreFrequency = false;
   static constexpr std::array<ParamID, 4> kParamIds{idSampleRate, idFrequency, idGain, idSlope};
   static constexpr int kMaxStages = 1;
-  static void design(const Params& p, Cascade<1>& out) noexcept {
-    vardel::DesignLowShelfBiquad(out.stages[0], p[0], p[1], p[2], p[3]);
-    out.count = 1;
-  }
+  static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
 struct HighShelf {
@@ -66,10 +54,7 @@ struct HighShelf {
   static constexpr bool kCentreFrequency = false;
   static constexpr std::array<ParamID, 4> kParamIds{idSampleRate, idFrequency, idGain, idSlope};
   static constexpr int kMaxStages = 1;
-  static void design(const Params& p, Cascade<1>& out) noexcept {
-    vardel::DesignHighShelfBiquad(out.stages[0], p[0], p[1], p[2], p[3]);
-    out.count = 1;
-  }
+  static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
 // Constant 0 dB peak band-pass; the only octave-bandwidth design of the band-pass kind.
@@ -79,10 +64,7 @@ struct BandPass2 {
   static constexpr bool kCentreFrequency = true;
   static constexpr std::array<ParamID, 3> kParamIds{idSampleRate, idFrequency, idBandwidth};
   static constexpr int kMaxStages = 1;
-  static void design(const Params& p, Cascade<1>& out) noexcept {
-    vardel::DesignBandPassBiquad(out.stages[0], p[0], p[1], p[2]);
-    out.count = 1;
-  }
+  static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
 struct BandStop {
@@ -91,10 +73,7 @@ struct BandStop {
   static constexpr bool kCentreFrequency = true;
   static constexpr std::array<ParamID, 3> kParamIds{idSampleRate, idFrequency, idBandwidth};
   static constexpr int kMaxStages = 1;
-  static void design(const Params& p, Cascade<1>& out) noexcept {
-    vardel::DesignBandStopBiquad(out.stages[0], p[0], p[1], p[2]);
-    out.count = 1;
-  }
+  static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
 struct AllPass {
@@ -103,10 +82,7 @@ struct AllPass {
   static constexpr bool kCentreFrequency = false;
   static constexpr std::array<ParamID, 3> kParamIds{idSampleRate, idFrequency, idQ};
   static constexpr int kMaxStages = 1;
-  static void design(const Params& p, Cascade<1>& out) noexcept {
-    vardel::DesignAllPassBiquad(out.stages[0], p[0], p[1], p[2]);
-    out.count = 1;
-  }
+  static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
 }  // namespace Dsp::RBJ::Design

@@ -11,77 +11,54 @@
 
 namespace Dsp::RBJ::Design {
 
-struct LowPass {
-  static constexpr const char* kName = "RBJ Low Pass";
-  static constexpr Kind kKind = kindLowPass;
-  static constexpr bool kCentreFrequency = false;
-  static constexpr std::array<ParamID, 3> kParamIds{idSampleRate, idFrequency, idQ};
+// What every cookbook class shares: one section, its kind and its parameter identifiers.
+template <Kind K, bool CentreFrequency, ParamID... Ids>
+struct Layout {
+  static constexpr Kind kKind = K;
+  static constexpr bool kCentreFrequency = CentreFrequency;
+  static constexpr std::array<ParamID, sizeof...(Ids)> kParamIds{Ids...};
   static constexpr int kMaxStages = 1;
+};
+
+struct LowPass : Layout<kindLowPass, false, idSampleRate, idFrequency, idQ> {
+  static constexpr const char* kName = "RBJ Low Pass";
   static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
-struct HighPass {
+struct HighPass : Layout<kindHighPass, false, idSampleRate, idFrequency, idQ> {
   static constexpr const char* kName = "RBJ High Pass";
-  static constexpr Kind kKind = kindHighPass;
-  static constexpr bool kCentreFrequency = false;
-  static constexpr std::array<ParamID, 3> kParamIds{idSampleRate, idFrequency, idQ};
-  static constexpr int kMaxStages = 1;
   static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
 // The bell: gain in dB and bandwidth in octaves around a centre.
-struct BandShelf {
+struct BandShelf : Layout<kindBandShelf, true, idSampleRate, idFrequency, idGain, idBandwidth> {
   static constexpr const char* kName = "RBJ Band Shelf";
-  static constexpr Kind kKind = kindBandShelf;
-  static constexpr bool kCentreFrequency = true;
-  static constexpr std::array<ParamID, 4> kParamIds{idSampleRate, idFrequency, idGain, idBandwidth};
-  static constexpr int kMaxStages = 1;
   static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
-struct LowShelf {
+struct LowShelf : Layout<kindLowShelf, false, idSampleRate, idFrequency, idGain, idSlope> {
   static constexpr const char* kName = "RBJ Low Shelf";
-  static constexpr Kind kKind = kindLowShelf;
-  static constexpr bool kCentreFrequency = false;
-  static constexpr std::array<ParamID, 4> kParamIds{idSampleRate, idFrequency, idGain, idSlope};
-  static constexpr int kMaxStages = 1;
   static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
-struct HighShelf {
+struct HighShelf : Layout<kindHighShelf, false, idSampleRate, idFrequency, idGain, idSlope> {
   static constexpr const char* kName = "RBJ High Shelf";
-  static constexpr Kind kKind = kindHighShelf;
-  static constexpr bool kCentreFrequency = false;
-  static constexpr std::array<ParamID, 4> kParamIds{idSampleRate, idFrequency, idGain, idSlope};
-  static constexpr int kMaxStages = 1;
   static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
 // Constant 0 dB peak band-pass; the only octave-bandwidth design of the band-pass kind.
-struct BandPass2 {
+struct BandPass2 : Layout<kindBandPass, true, idSampleRate, idFrequency, idBandwidth> {
   static constexpr const char* kName = "RBJ Band Pass 2";
-  static constexpr Kind kKind = kindBandPass;
-  static constexpr bool kCentreFrequency = true;
-  static constexpr std::array<ParamID, 3> kParamIds{idSampleRate, idFrequency, idBandwidth};
-  static constexpr int kMaxStages = 1;
   static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
-struct BandStop {
+struct BandStop : Layout<kindBandStop, true, idSampleRate, idFrequency, idBandwidth> {
   static constexpr const char* kName = "RBJ Band Stop";
-  static constexpr Kind kKind = kindBandStop;
-  static constexpr bool kCentreFrequency = true;
-  static constexpr std::array<ParamID, 3> kParamIds{idSampleRate, idFrequency, idBandwidth};
-  static constexpr int kMaxStages = 1;
   static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 
-struct AllPass {
+struct AllPass : Layout<kindOther, false, idSampleRate, idFrequency, idQ> {
   static constexpr const char* kName = "RBJ All Pass";
-  static constexpr Kind kKind = kindOther;
-  static constexpr bool kCentreFrequency = false;
-  static constexpr std::array<ParamID, 3> kParamIds{idSampleRate, idFrequency, idQ};
-  static constexpr int kMaxStages = 1;
   static void design(const Params& p, Cascade<1>& out) noexcept;
 };
 

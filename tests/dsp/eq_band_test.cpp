@@ -140,6 +140,22 @@ TEST(EqBand, ButterworthBandwidthInHertzFollowsFrequencyOnlyForTheBandShelf) {
   EXPECT_EQ(widthHz(kButterworthBandPass), 1000);
 }
 
+TEST(EqBand, OtherShapesKeepTheirParametersUntilTheBandReturnsToThem) {
+  eqBand band;
+  band.SetFilterType(kLowShelf);
+  band.SetBandFrequency(300);
+  band.SetBandGain(4);
+  band.SetFilterType(kPeak);
+  band.SetBandFrequency(5000);
+  band.SetBandGain(-8);
+  const Dsp::Filter& shelf = *band.PrimaryFilter(kLowShelf, 0);
+  EXPECT_EQ(shelf.getParams()[1], 300);
+  EXPECT_EQ(shelf.getParams()[2], 4);
+  band.SetFilterType(kLowShelf);
+  EXPECT_EQ(shelf.getParams()[1], 5000);
+  EXPECT_EQ(shelf.getParams()[2], -8);
+}
+
 TEST(EqBand, RebuildGivesButterworthPrimariesTheBandOrderAndAlternatesOrderEight) {
   eqBand band;
   band.RebuildForSampleRate(48000);

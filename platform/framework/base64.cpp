@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vardel::framework {
+namespace vardel {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -69,4 +69,4 @@ std::size_t Base64Decode(std::string_view text, std::span<std::uint8_t> out) noe
   return written;
 }
 
-}  // namespace vardel::framework
+}  // namespace vardel

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vardel::framework {
+namespace vardel {
 
 // Size of the zero-filled buffer that holds the base64 text of `byteCount` bytes plus its
 // terminating zero: 4 * ceil(n / 3) + 1. The page protocol passes this size, not n. A negative
@@ -26,4 +26,4 @@ std::size_t Base64DecodeBufferSize(std::size_t textLength) noexcept;
 // of `out` is left as it was.
 std::size_t Base64Decode(std::string_view text, std::span<std::uint8_t> out) noexcept;
 
-}  // namespace vardel::framework
+}  // namespace vardel

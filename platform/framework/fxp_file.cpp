@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-namespace vardel::framework {
+namespace vardel {
 namespace {
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -88,4 +88,4 @@ std::optional<FxpFileContent> ReadFxpFile(std::span<const std::uint8_t> file, st
   return content;
 }
 
-}  // namespace vardel::framework
+}  // namespace vardel

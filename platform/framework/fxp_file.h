@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vardel::framework {
+namespace vardel {
 
 inline constexpr std::size_t kFxpProgramNameSize = 28;
 inline constexpr std::size_t kFxpChunkOffset = 60;
@@ -49,4 +49,4 @@ std::optional<FxpFileContent> ReadFxpFile(std::span<const std::uint8_t> file, st
 // major * 10000 + minor * 100 + patch of a version packed as 0xMMMMmmpp.
 std::int32_t FxpPluginVersion(std::int32_t packedVersion) noexcept;
 
-}  // namespace vardel::framework
+}  // namespace vardel

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace vardel::framework {
+namespace vardel {
 namespace {
 
 // Writes one converted argument; returns false when it does not match the directive.
@@ -66,4 +66,4 @@ std::string Formatted(std::size_t limit, std::string_view format, std::initializ
   return out;
 }
 
-}  // namespace vardel::framework
+}  // namespace vardel

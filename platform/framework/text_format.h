@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace vardel::framework {
+namespace vardel {
 
 class FormatArg {
 public:
@@ -49,4 +49,4 @@ void AppendFormatted(std::string& out, std::size_t limit, std::string_view forma
 // The same into a new string.
 std::string Formatted(std::size_t limit, std::string_view format, std::initializer_list<FormatArg> args);
 
-}  // namespace vardel::framework
+}  // namespace vardel

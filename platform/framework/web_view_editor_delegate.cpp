@@ -1,5 +1,6 @@
-#include "platform/framework/editor_delegate.h"
+#include "platform/framework/web_view_editor_delegate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -10,7 +11,7 @@
 
 #include "platform/framework/base64.h"
 
-namespace vardel::framework {
+namespace vardel {
 namespace {
 
 using Json = nlohmann::json;
@@ -43,10 +44,8 @@ std::optional<double> Number(const Json& object, const char* key) {
 
 }  // namespace
 
-WebViewEditorDelegate::WebViewEditorDelegate(const EditorConfig& config)
-    : size_(config.size),
-      limits_(config.limits),
-      divideSizeByDisplayScaleWhenReady_(config.divideSizeByDisplayScaleWhenReady) {}
+WebViewEditorDelegate::WebViewEditorDelegate(const PluginConfig& config, const InstanceInfo& info)
+    : PluginBase(config, info) {}
 
 WebViewEditorDelegate::~WebViewEditorDelegate() { DetachWebView(); }
 
@@ -71,24 +70,29 @@ void WebViewEditorDelegate::SendScript(std::string_view format, std::initializer
   webView_->EvaluateJavaScript(Formatted(kMaxScriptLength, format, args));
 }
 
-void WebViewEditorDelegate::SendParamValueToPage(int paramIdx, bool valueIsNormalised, double value) {
+void WebViewEditorDelegate::SendParamValueToPage(std::int32_t paramIdx, bool valueIsNormalised, double value) {
   double normalised = value;
-  if (!valueIsNormalised && !NormaliseForEditor(paramIdx, value, normalised)) return;
+  if (!valueIsNormalised) {
+    const IParam* param = GetParam(paramIdx);
+    if (!param) return;
+    normalised = param->ToNormalized(value);
+  }
   SendScript("SPVFD(%i, %f)", {paramIdx, normalised});
 }
 
-void WebViewEditorDelegate::SendControlValueToPage(int ctrlTag, double normalisedValue) {
-  SendScript("SCVFD(%i, %f)", {ctrlTag, normalisedValue});
+void WebViewEditorDelegate::SendControlValueToPage(std::int32_t ctrlTag, double normalized) {
+  SendScript("SCVFD(%i, %f)", {ctrlTag, normalized});
 }
 
 namespace {
-std::span<const std::uint8_t> DataBytes(int dataSize, const void* data) {
+std::span<const std::uint8_t> DataBytes(std::int32_t dataSize, const void* data) {
   if (dataSize <= 0 || data == nullptr) return {};
   return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(dataSize)};
 }
 }  // namespace
 
-void WebViewEditorDelegate::SendControlMessageToPage(int ctrlTag, int msgTag, int dataSize, const void* data) {
+void WebViewEditorDelegate::SendControlMessageToPage(std::int32_t ctrlTag, std::int32_t msgTag, std::int32_t dataSize,
+                                                     const void* data) {
   if (!webView_) return;
   const auto bytes = DataBytes(dataSize, data);
   const std::string text = Base64Encode(bytes);
@@ -96,7 +100,7 @@ void WebViewEditorDelegate::SendControlMessageToPage(int ctrlTag, int msgTag, in
   SendScript("SCMFD(%i, %i, %i, \"%s\")", {ctrlTag, msgTag, static_cast<long>(bufferSize), text});
 }
 
-void WebViewEditorDelegate::SendArbitraryMessageToPage(int msgTag, int dataSize, const void* data) {
+void WebViewEditorDelegate::SendArbitraryMessageToPage(std::int32_t msgTag, std::int32_t dataSize, const void* data) {
   if (!webView_) return;
   const auto bytes = DataBytes(dataSize, data);
   const std::string text = Base64Encode(bytes);
@@ -119,13 +123,13 @@ void WebViewEditorDelegate::HandlePageMessage(std::string_view text) {
     const auto paramIdx = WholeNumber(message, "paramIdx");
     const auto value = Number(message, "value");
     if (!paramIdx || !value) return;
-    if (*paramIdx < 0 || *paramIdx >= EditorParamCount()) return;
+    if (*paramIdx < 0 || *paramIdx >= NParams()) return;
     SetParameterValueFromEditor(*paramIdx, *value);
   } else if (word == "BPCFUI" || word == "EPCFUI") {
     const auto paramIdx = WholeNumber(message, "paramIdx");
-    if (!paramIdx || *paramIdx < 0 || *paramIdx >= EditorParamCount()) return;
-    if (word == "BPCFUI") BeginParamGestureFromEditor(*paramIdx);
-    else EndParamGestureFromEditor(*paramIdx);
+    if (!paramIdx || *paramIdx < 0 || *paramIdx >= NParams()) return;
+    if (word == "BPCFUI") BeginInformHostOfParamChange(*paramIdx);
+    else EndInformHostOfParamChange(*paramIdx);
   } else if (word == "SAMFUI") {
     const auto data = message.find("data");
     if (data == message.end() || !data->is_string()) return;
@@ -149,26 +153,55 @@ void WebViewEditorDelegate::HandlePageMessage(std::string_view text) {
 }
 
 void WebViewEditorDelegate::HandleWebViewReady() {
-  if (divideSizeByDisplayScaleWhenReady_ && displayScale_ > 1.0f) {
-    size_.width = static_cast<int>(static_cast<float>(size_.width) / displayScale_);
-    size_.height = static_cast<int>(static_cast<float>(size_.height) / displayScale_);
+  if (displayScale_ > 1.0f) {
+    SetEditorSize(static_cast<std::int32_t>(static_cast<float>(GetEditorWidth()) / displayScale_),
+                  static_cast<std::int32_t>(static_cast<float>(GetEditorHeight()) / displayScale_));
   }
-  if (pageLoadHook_) pageLoadHook_();
+  RunPageLoadHook();
 }
 
 void WebViewEditorDelegate::HandlePageLoaded() {
-  const int count = EditorParamCount();
-  for (int i = 0; i < count; ++i) {
+  for (std::int32_t i = 0; i < NParams(); ++i) {
     std::string description;
-    DescribeParamForEditor(i, description);
-    SendControlMessageToPage(i, kParamDescriptionMsgTag, static_cast<int>(description.size()), description.data());
+    WriteParamDescription(*GetParam(i), i, description);
+    SendControlMessageToPage(i, kParamDescriptionMsgTag, static_cast<std::int32_t>(description.size()),
+                             description.data());
   }
   HandleEditorOpened();
 }
 
-void WebViewEditorDelegate::ResizeEditorFromPage(int width, int height) {
-  size_ = ClampEditorSize({width, height}, limits_);
-  RequestHostResize(size_);
+void WebViewEditorDelegate::WriteParamDescription(const IParam& param, std::int32_t index, std::string& text) {
+  const auto piece = [&text](std::string_view format, std::initializer_list<FormatArg> args) {
+    AppendFormatted(text, kMaxDescriptionPieceLength, format, args);
+  };
+  piece("{", {});
+  piece("\"id\":%i, ", {index});
+  piece("\"name\":\"%s\", ", {param.GetName()});
+  switch (param.Type()) {
+    case IParam::kTypeBool: piece("\"type\":\"%s\", ", {"bool"}); break;
+    case IParam::kTypeInt: piece("\"type\":\"%s\", ", {"int"}); break;
+    case IParam::kTypeEnum: piece("\"type\":\"%s\", ", {"enum"}); break;
+    case IParam::kTypeDouble: piece("\"type\":\"%s\", ", {"float"}); break;
+    case IParam::kTypeNone: break;
+  }
+  piece("\"min\":%f, ", {param.GetMin()});
+  piece("\"max\":%f, ", {param.GetMax()});
+  piece("\"default\":%f, ", {param.GetDefault()});
+  piece("\"step\":%f, ", {param.GetStep()});
+  piece("\"rate\":\"control\",", {});
+  piece("\"displayType\":%i,", {param.GetShape().DisplayType()});
+  const char* displayText = param.GetDisplayText(param.Value());
+  const bool shownAsText = displayText != nullptr && displayText[0] != '\0';
+  piece("\"label\":\"%s\"", {shownAsText ? std::string_view() : std::string_view(param.GetLabel())});
+  piece("}", {});
 }
 
-}  // namespace vardel::framework
+void WebViewEditorDelegate::ResizeEditorFromPage(std::int32_t width, std::int32_t height) {
+  const PluginConfig& config = GetConfig();
+  width = std::clamp(width, config.minWidth, std::max(config.minWidth, config.maxWidth));
+  height = std::clamp(height, config.minHeight, std::max(config.minHeight, config.maxHeight));
+  SetEditorSize(width, height);
+  if (HostCallbacks* host = GetHostCallbacks()) host->ResizeEditorView(width, height);
+}
+
+}  // namespace vardel

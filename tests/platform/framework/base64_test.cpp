@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vardel::framework {
+namespace vardel {
 namespace {
 
 std::span<const std::uint8_t> Bytes(std::string_view text) {
@@ -81,4 +81,4 @@ TEST(Base64, RoundTripsRandomBytes) {
 }
 
 }  // namespace
-}  // namespace vardel::framework
+}  // namespace vardel

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace vardel::framework {
+namespace vardel {
 namespace {
 
 constexpr std::uint32_t kId = 0x67435579;  // 'gCUy'
@@ -106,4 +106,4 @@ TEST(FxpFile, RefusesFilesItCannotTrust) {
 }
 
 }  // namespace
-}  // namespace vardel::framework
+}  // namespace vardel

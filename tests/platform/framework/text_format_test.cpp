@@ -7,7 +7,7 @@
 
 #include "decimal_comma_locale.h"
 
-namespace vardel::framework {
+namespace vardel {
 namespace {
 
 TEST(TextFormat, WritesLikePrintfInTheCLocale) {
@@ -58,4 +58,4 @@ TEST(TextFormat, KeepsTheDecimalPointUnderADecimalCommaLocale) {
 }
 
 }  // namespace
-}  // namespace vardel::framework
+}  // namespace vardel

@@ -1,4 +1,4 @@
-#include "platform/framework/editor_delegate.h"
+#include "platform/framework/web_view_editor_delegate.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,23 +7,37 @@
 #include <vector>
 
 #include "decimal_comma_locale.h"
+#include "platform/framework/base64.h"
 #include "platform/webview/recording_web_view.h"
 
-namespace vardel::framework {
+namespace vardel {
 namespace {
 
 using ::testing::ElementsAre;
 
-// Records what the editor delegate asks of the plug-in base.
-class FakeEditor : public WebViewEditorDelegate {
-public:
-  explicit FakeEditor(const EditorConfig& config = Config()) : WebViewEditorDelegate(config) {}
+PluginConfig Config() {
+  PluginConfig config;
+  config.paramCount = 6;
+  config.editorWidth = 800;
+  config.editorHeight = 600;
+  config.minWidth = 266;
+  config.maxWidth = 2400;
+  config.minHeight = 200;
+  config.maxHeight = 1800;
+  return config;
+}
 
-  static EditorConfig Config() {
-    EditorConfig config;
-    config.size = {800, 600};
-    config.limits = {266, 2400, 200, 1800};
-    return config;
+// Records what the page asks of the plug-in and of the host.
+class FakeEditor : public WebViewEditorDelegate, public HostCallbacks {
+public:
+  FakeEditor() : WebViewEditorDelegate(Config(), InstanceInfo{}) {
+    GetParam(0)->InitPercentage("Amount", 50.0, 0.0, 100.0);
+    GetParam(1)->InitBool("Switch", false);
+    GetParam(2)->InitEnum("Mode", 1, {"A", "B", "C"});
+    GetParam(3)->InitFrequency("Freq", 20.0, 20.0, 1000.0, 0.1);
+    GetParam(4)->InitInt("Count", 3, 1, 8, "x");
+    GetParam(5)->InitDouble("Curve", 0.25, 0.0, 1.0, 0.01, "dB", IParam::kFlagsNone, "", ShapePowCurve(3.0));
+    SetHostCallbacks(this);
   }
 
   struct TaggedMessage {
@@ -35,27 +49,12 @@ public:
 
   std::vector<std::string> calls;
   std::vector<TaggedMessage> messages;
-  std::vector<EditorSize> hostResizes;
 
-protected:
-  int EditorParamCount() const override { return 6; }
-  bool NormaliseForEditor(int paramIdx, double plainValue, double& normalised) const override {
-    if (paramIdx < 0 || paramIdx >= 6) return false;
-    normalised = plainValue / 100.0;
-    return true;
+  void HandleParamChange(std::int32_t paramIdx, EParamSource source, std::int32_t) override {
+    calls.push_back("change " + std::to_string(paramIdx) + " " + std::to_string(source) + " " +
+                    std::to_string(GetParam(paramIdx)->Value()));
   }
-  void DescribeParamForEditor(int paramIdx, std::string& text) const override {
-    text += "{\"id\":" + std::to_string(paramIdx) + "}";
-  }
-  void SetParameterValueFromEditor(int paramIdx, double normalisedValue) override {
-    calls.push_back("set " + std::to_string(paramIdx) + " " + std::to_string(normalisedValue));
-  }
-  void BeginParamGestureFromEditor(int paramIdx) override { calls.push_back("begin " + std::to_string(paramIdx)); }
-  void EndParamGestureFromEditor(int paramIdx) override { calls.push_back("end " + std::to_string(paramIdx)); }
-  void SendMidiMessageFromEditor(std::uint8_t s, std::uint8_t d1, std::uint8_t d2) override {
-    calls.push_back("midi " + std::to_string(s) + " " + std::to_string(d1) + " " + std::to_string(d2));
-  }
-  bool HandleEditorMessage(int msgTag, int ctrlTag, int dataSize, const void* data) override {
+  bool HandleEditorMessage(std::int32_t msgTag, std::int32_t ctrlTag, std::int32_t dataSize, const void* data) override {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     messages.push_back({msgTag, ctrlTag, dataSize, std::vector<std::uint8_t>(bytes, bytes + dataSize + 1)});
     calls.push_back("message " + std::to_string(msgTag));
@@ -65,7 +64,20 @@ protected:
     calls.push_back("opened");
     SendParamValueToPage(0, true, 0.5);
   }
-  void RequestHostResize(EditorSize size) override { hostResizes.push_back(size); }
+
+  // HostCallbacks
+  void BeginParameterEdit(std::int32_t paramIdx) override { calls.push_back("begin " + std::to_string(paramIdx)); }
+  void PerformParameterEdit(std::int32_t paramIdx, double) override { calls.push_back("edit " + std::to_string(paramIdx)); }
+  void EndParameterEdit(std::int32_t paramIdx) override { calls.push_back("end " + std::to_string(paramIdx)); }
+  bool ResizeEditorView(std::int32_t width, std::int32_t height) override {
+    calls.push_back("resize " + std::to_string(width) + "x" + std::to_string(height));
+    return true;
+  }
+
+protected:
+  void SendMidiMessageFromEditor(std::uint8_t s, std::uint8_t d1, std::uint8_t d2) override {
+    calls.push_back("midi " + std::to_string(s) + " " + std::to_string(d1) + " " + std::to_string(d2));
+  }
 };
 
 class EditorDelegateTest : public ::testing::Test {
@@ -83,14 +95,17 @@ TEST_F(EditorDelegateTest, SendersBuildTheExactScripts) {
   editor.SendArbitraryMessageToPage(90, 0, nullptr);
   editor.SendControlMessageToPage(4, -1, 3, three);
   editor.SendParamValueToPage(0, true, 0.5);
-  editor.SendParamValueToPage(3, false, 25.0);  // normalised through the parameter first
-  editor.SendParamValueToPage(9, false, 25.0);  // unknown parameter: nothing
+  editor.SendParamValueToPage(3, false, 20.0);    // plain values go through the parameter's shape
+  editor.SendParamValueToPage(3, false, 1000.0);
+  editor.SendParamValueToPage(3, false, 5000.0);  // clamped first
+  editor.SendParamValueToPage(9, false, 25.0);    // unknown parameter: nothing
   editor.SendControlValueToPage(7, 1.0);
   editor.SendMidiMessageToPage(0x90, 60, 127);
   EXPECT_THAT(view.Scripts(), ElementsAre("SAMFD(90, 5, \"YWJj\")", "SAMFD(90, 5, \"YWI=\")",
                                           "SAMFD(90, 5, \"YQ==\")", "SAMFD(90, 1, \"\")",
                                           "SCMFD(4, -1, 5, \"YWJj\")", "SPVFD(0, 0.500000)",
-                                          "SPVFD(3, 0.250000)", "SCVFD(7, 1.000000)", "SMMFD(144, 60, 127)"));
+                                          "SPVFD(3, 0.000000)", "SPVFD(3, 1.000000)", "SPVFD(3, 1.000000)",
+                                          "SCVFD(7, 1.000000)", "SMMFD(144, 60, 127)"));
 }
 
 TEST_F(EditorDelegateTest, SendersWriteDecimalPointsUnderADecimalCommaLocale) {
@@ -120,8 +135,9 @@ TEST_F(EditorDelegateTest, PageMessagesReachTheirHandlersAndEverythingMalformedI
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {R"({"msg":"SPVFUI","paramIdx":2,"value":1})", {"set 2 1.000000"}},
-      {R"({"msg":"SPVFUI","paramIdx":2.9,"value":1})", {"set 2 1.000000"}},  // truncated toward zero
+      {R"({"msg":"SPVFUI","paramIdx":2,"value":0})", {"begin 2", "edit 2", "end 2", "change 2 3 0.000000"}},
+      {R"({"msg":"SPVFUI","paramIdx":2.9,"value":1})",  // truncated toward zero: the maximum of parameter 2
+       {"begin 2", "edit 2", "end 2", "change 2 3 2.000000"}},
       {R"({"msg":"SPVFUI","paramIdx":6,"value":1})", {}},
       {R"({"msg":"SPVFUI","paramIdx":-1,"value":1})", {}},
       {R"({"msg":"SPVFUI","paramIdx":1e300,"value":1})", {}},
@@ -130,7 +146,9 @@ TEST_F(EditorDelegateTest, PageMessagesReachTheirHandlersAndEverythingMalformedI
       {R"({"msg":"SPVFUI","paramIdx":2})", {}},
       {R"({"msg":"SPVFUI","paramIdx":true,"value":1})", {}},
       {R"({"msg":"BPCFUI","paramIdx":1})", {"begin 1"}},
+      {R"({"msg":"SPVFUI","paramIdx":1,"value":0.6})", {"edit 1", "change 1 3 1.000000"}},  // inside the gesture
       {R"({"msg":"EPCFUI","paramIdx":1})", {"end 1"}},
+      {R"({"msg":"BPCFUI","paramIdx":6})", {}},
       {R"({"msg":"SMMFUI","statusByte":144,"dataByte1":60,"dataByte2":127})", {"midi 144 60 127"}},
       {R"({"msg":"SMMFUI","statusByte":144,"dataByte1":60})", {}},
       {R"({"msg":"SAMFUI","msgTag":1000,"ctrlTag":-1})", {}},  // no data: nothing at all
@@ -183,59 +201,90 @@ TEST_F(EditorDelegateTest, TaggedMessageDataArrivesDecodedWithItsSizeAndAZeroAft
 TEST_F(EditorDelegateTest, APageLoadDescribesEveryParameterBeforeTheEditorOpens) {
   view.LoadHtml("<p></p>");
   view.CompleteLoad();
-  EXPECT_THAT(view.Scripts(), ElementsAre("SCMFD(0, -1, 13, \"eyJpZCI6MH0=\")", "SCMFD(1, -1, 13, \"eyJpZCI6MX0=\")",
-                                          "SCMFD(2, -1, 13, \"eyJpZCI6Mn0=\")", "SCMFD(3, -1, 13, \"eyJpZCI6M30=\")",
-                                          "SCMFD(4, -1, 13, \"eyJpZCI6NH0=\")", "SCMFD(5, -1, 13, \"eyJpZCI6NX0=\")",
-                                          "SPVFD(0, 0.500000)"));
+  ASSERT_EQ(view.Scripts().size(), 7u);
+  for (std::int32_t i = 0; i < 6; ++i) {
+    std::string description;
+    WebViewEditorDelegate::WriteParamDescription(*editor.GetParam(i), i, description);
+    const std::string encoded = Base64Encode({reinterpret_cast<const std::uint8_t*>(description.data()), description.size()});
+    EXPECT_EQ(view.Scripts()[static_cast<std::size_t>(i)],
+              "SCMFD(" + std::to_string(i) + ", -1, " + std::to_string(Base64BufferSize(static_cast<std::int64_t>(description.size()))) +
+                  ", \"" + encoded + "\")");
+  }
+  EXPECT_EQ(view.Scripts()[6], "SPVFD(0, 0.500000)");
   EXPECT_THAT(editor.calls, ElementsAre("opened"));
 }
 
-TEST_F(EditorDelegateTest, ReadinessRunsTheHookAfterUndoingTheDisplayScaleWhereConfigured) {
+TEST_F(EditorDelegateTest, ReadinessUndoesARecordedDisplayScaleBeforeRunningTheHook) {
   struct Case {
-    bool divides;
-    float scale;
-    EditorSize stored;
-    EditorSize expected;
+    float scale;  // 1.0: no scale recorded (macOS, or a Windows display at 100 %)
+    std::int32_t storedWidth, storedHeight;
+    std::int32_t width, height;
   };
   const Case cases[] = {
-      {true, 1.5f, {1200, 900}, {800, 600}},
-      {true, 2.0f, {1600, 1200}, {800, 600}},
-      {true, 1.0f, {1200, 900}, {1200, 900}},
-      {true, 1.25f, {1001, 751}, {800, 600}},  // truncated toward zero
-      {false, 1.5f, {1200, 900}, {1200, 900}},  // macOS: no division
+      {1.5f, 1200, 900, 800, 600},
+      {2.0f, 1600, 1200, 800, 600},
+      {1.0f, 1200, 900, 1200, 900},
+      {1.25f, 1001, 751, 800, 600},  // truncated toward zero
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
-    EditorConfig config = FakeEditor::Config();
-    config.divideSizeByDisplayScaleWhenReady = c.divides;
-    FakeEditor scaled(config);
-    webview::RecordingWebView scaledView;
-    scaled.AttachWebView(&scaledView);
-    scaled.SetDisplayScale(c.scale);
-    scaled.SetEditorSize(c.stored);
-    EditorSize sizeSeenByHook{};
-    scaled.SetPageLoadHook([&] { sizeSeenByHook = scaled.GetEditorSize(); });
-    scaledView.ReportReady();
-    EXPECT_EQ(sizeSeenByHook, c.expected);
+    editor.SetDisplayScale(c.scale);
+    editor.SetEditorSize(c.storedWidth, c.storedHeight);
+    std::pair<std::int32_t, std::int32_t> sizeSeenByHook;
+    editor.SetPageLoadHook([&] { sizeSeenByHook = {editor.GetEditorWidth(), editor.GetEditorHeight()}; });
+    view.ReportReady();
+    EXPECT_EQ(sizeSeenByHook, std::make_pair(c.width, c.height));
   }
 }
 
 TEST_F(EditorDelegateTest, ResizeRequestsAreStoredKeptInsideTheLimitsAndPassedToTheHost) {
   struct Case {
-    int width, height;
-    EditorSize expected;
+    std::int32_t width, height;
+    const char* hostCall;
   };
   const Case cases[] = {
-      {912, 684, {912, 684}},
-      {0, -5, {266, 200}},
-      {100000, 100000, {2400, 1800}},
+      {912, 684, "resize 912x684"},
+      {0, -5, "resize 266x200"},
+      {100000, 100000, "resize 2400x1800"},
   };
   for (const Case& c : cases) {
+    editor.calls.clear();
     editor.ResizeEditorFromPage(c.width, c.height);
-    EXPECT_EQ(editor.GetEditorSize(), c.expected);
-    EXPECT_EQ(editor.hostResizes.back(), c.expected);
+    EXPECT_THAT(editor.calls, ElementsAre(c.hostCall));
+    EXPECT_EQ("resize " + std::to_string(editor.GetEditorWidth()) + "x" + std::to_string(editor.GetEditorHeight()),
+              c.hostCall);
   }
 }
 
+TEST_F(EditorDelegateTest, DescriptionsFollowEachParametersKindShapeAndDisplayText) {
+  const char* expected[] = {
+      R"({"id":0, "name":"Amount", "type":"float", "min":0.000000, "max":100.000000, "default":50.000000, )"
+      R"("step":1.000000, "rate":"control","displayType":0,"label":"%"})",
+      R"({"id":1, "name":"Switch", "type":"bool", "min":0.000000, "max":1.000000, "default":0.000000, )"
+      R"("step":1.000000, "rate":"control","displayType":0,"label":""})",
+      R"({"id":2, "name":"Mode", "type":"enum", "min":0.000000, "max":2.000000, "default":1.000000, )"
+      R"("step":1.000000, "rate":"control","displayType":0,"label":""})",
+      R"({"id":3, "name":"Freq", "type":"float", "min":20.000000, "max":1000.000000, "default":20.000000, )"
+      R"("step":0.100000, "rate":"control","displayType":1,"label":"Hz"})",
+      R"({"id":4, "name":"Count", "type":"int", "min":1.000000, "max":8.000000, "default":3.000000, )"
+      R"("step":1.000000, "rate":"control","displayType":0,"label":"x"})",
+      R"({"id":5, "name":"Curve", "type":"float", "min":0.000000, "max":1.000000, "default":0.250000, )"
+      R"("step":0.010000, "rate":"control","displayType":6,"label":"dB"})",
+  };
+  test::DecimalCommaLocale locale;  // descriptions go into the page too
+  ASSERT_TRUE(locale.Active());
+  for (std::int32_t i = 0; i < 6; ++i) {
+    std::string text = "kept:";
+    WebViewEditorDelegate::WriteParamDescription(*editor.GetParam(i), i, text);
+    EXPECT_EQ(text, std::string("kept:") + expected[i]);
+  }
+  // A parameter that was never initialised has no type piece.
+  IParam bare;
+  std::string text;
+  WebViewEditorDelegate::WriteParamDescription(bare, 7, text);
+  EXPECT_EQ(text.find("type"), std::string::npos);
+  EXPECT_EQ(text.substr(0, 20), R"({"id":7, "name":"", )");
+}
+
 }  // namespace
-}  // namespace vardel::framework
+}  // namespace vardel

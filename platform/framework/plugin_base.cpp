@@ -190,8 +190,13 @@ void PluginBase::SetHostName(std::string_view name) {
 }
 
 void PluginBase::OnIdleTick() {
-  if (idleStopped_.load(std::memory_order_acquire)) return;
-  SendSpectrumFrame();
+  std::lock_guard lock(idleMutex_);
+  if (!idleStopped_) SendSpectrumFrame();
+}
+
+void PluginBase::StopIdleTicks() {
+  std::lock_guard lock(idleMutex_);
+  idleStopped_ = true;
 }
 
 }  // namespace vardel

@@ -188,8 +188,9 @@ public:
   // One tick of the UI thread's idle timer, every kIdleTimerPeriodMs of the deliverable. The wrapper
   // (or a test) drives it; it ends in SendSpectrumFrame. After StopIdleTicks it does nothing, so a
   // plug-in can silence the timer before releasing what the tick reads.
+  // StopIdleTicks waits for a tick in progress on another thread, so once it returns no tick runs.
   void OnIdleTick();
-  void StopIdleTicks() noexcept { idleStopped_.store(true, std::memory_order_release); }
+  void StopIdleTicks();
 
 private:
   PluginConfig config_;
@@ -211,7 +212,8 @@ private:
   std::int32_t editorWidth_;
   std::int32_t editorHeight_;
   HostCallbacks* hostCallbacks_ = nullptr;
-  std::atomic<bool> idleStopped_{false};
+  std::mutex idleMutex_;  // held for a whole tick and by StopIdleTicks
+  bool idleStopped_ = false;
 };
 
 }  // namespace vardel

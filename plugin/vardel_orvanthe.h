@@ -2,7 +2,7 @@
 // VardelOrvanthe: the plug-in. One object per instance a host creates; it learns the narrow
 // resonant peaks of its input and cuts them with up to kBandCount bell bands.
 //
-// The framework base (PluginBase) reaches it only through the overrides below. Members stand in the
+// The framework base (PluginBase, with its web-view editor) reaches it only through the overrides below. Members stand in the
 // order in which they are created; the destructor releases them in reverse.
 
 #include <array>
@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/framework/plugin_base.h"
+#include "platform/framework/web_view_editor_delegate.h"
 #include "plugin/analysis_state.h"
 
 namespace vardel {
 
 struct VardelOrvantheTestAccess;
 
-class VardelOrvanthe final : public PluginBase {
+class VardelOrvanthe final : public WebViewEditorDelegate {
 public:
   // Runs the seven construction steps: configuration and base, members, parameters, page-load hook,
   // colour preference, analysis state, preset slots. Throws (after releasing everything built so

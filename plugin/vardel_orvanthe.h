@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/framework/web_view_editor_delegate.h"
@@ -49,8 +50,25 @@ public:
   // Replaces "preferences.json" with {"dark":mode}, under SettingsFileLock.
   void WritePreferences(std::int32_t mode);
 
+  // ---- User presets (UI thread) ----
+  // Refills the list of user presets from the settings folder (creating the folder when missing).
+  void ScanUserPresets();
+  // Writes the current state as the user preset name (a whole file or nothing). False when the
+  // name is refused or the file could not be written.
+  bool SaveUserPreset(std::string_view name);
+  // Applies the user preset name into the current preset slot. False when the name is refused or
+  // the file is missing, unreadable or not a preset of this plug-in.
+  bool LoadUserPreset(std::string_view name);
+
 private:
   friend struct VardelOrvantheTestAccess;
+
+  // Editor messages (UI thread).
+  void SendPluginInfo();
+  void SendUserPresetList();
+  void LoadFactoryPreset(std::string_view name);
+  void SavePreferencesFromPage(std::string_view text);
+  void ResizeEditorFromPageText(std::string_view text);
 
   // Counters, flags and plain members. Those that other threads write or read while blocks run
   // (page and host parameter changes, spectrum frames, state restore) are atomics.

@@ -98,7 +98,8 @@ class iControl {
         return (value - min) / (max - min);
       case kDisplayLog: {
         const floor = Math.max(min, 0.000001);
-        return (Math.log(value) - Math.log(floor)) / Math.log(max / floor);
+        // One logarithm of the ratio keeps the ends exact: the maximum maps to 1, not 0.9999999999999999.
+        return Math.log(value / floor) / Math.log(max / floor);
       }
       case kDisplaySquared:
         return Math.pow((value - min) / (max - min), 2);
@@ -124,12 +125,12 @@ class iControl {
     if (this._informHostOfParamChange) SPVFUI(this._paramIdx, value);
     this._changeCallback(this.fromNormalized(value));
     this._domElement.dispatchEvent(new Event("change"));
-    // Other controls of the same parameter follow; they send only when this one does, so a value
-    // from the plug-in is never echoed back through them.
+    // Other controls of the same parameter follow without sending: this one has told the plug-in
+    // already, or the value came from the plug-in and must not be echoed.
     for (const other of GetControlByParamId(this._paramIdx)) {
       if (other === this) continue;
       const informs = other._informHostOfParamChange;
-      other.setInformHostOfParamChange(this._informHostOfParamChange && informs);
+      other.setInformHostOfParamChange(false);
       other.setValue(value);
       other.setInformHostOfParamChange(informs);
     }

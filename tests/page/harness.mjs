@@ -139,17 +139,29 @@ export class PageUnderTest {
     return this.page.locator(selector).boundingBox();
   }
 
-  // Drags vertically from the element's centre by dy pixels (negative is up), in steps.
-  async drag(selector, dy, { steps = 4, shift = false } = {}) {
+  // Drags vertically from the element's centre by dy whole pixels (negative is up), in steps of
+  // whole pixels so that the distance the page sees is exactly dy.
+  async drag(selector, dy, { steps = 4, shift = false, during = null } = {}) {
     const b = await this.box(selector);
-    const x = b.x + b.width / 2, y = b.y + b.height / 2;
-    const mouse = this.page.mouse;
+    const x = Math.round(b.x + b.width / 2), y = Math.round(b.y + b.height / 2);
+    const { mouse, keyboard } = this.page;
     await mouse.move(x, y);
-    if (shift) await this.page.keyboard.down('Shift');
+    if (shift) await keyboard.down('Shift');
     await mouse.down();
-    await mouse.move(x, y + dy, { steps });
+    for (let k = 1; k <= steps; ++k) {
+      await mouse.move(x, y + Math.round((dy * k) / steps));
+      if (during && k === Math.ceil(steps / 2)) await during();
+    }
     await mouse.up();
-    if (shift) await this.page.keyboard.up('Shift');
+    if (shift) await keyboard.up('Shift');
+  }
+
+  // A control's state by its element id.
+  control(id) {
+    return this.page.evaluate((elementId) => {
+      const c = GetControlById(elementId);
+      return { value: c.getValue(), height: c._height, gearing: c._gearing, captured: c.isCaptured() };
+    }, id);
   }
 
   close() {

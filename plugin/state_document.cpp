@@ -1,5 +1,7 @@
 #include "plugin/state_document.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "plugin/json_numbers.h"
@@ -30,6 +32,17 @@ std::string WriteStateDocument(std::span<const StateParamEntry> params, std::spa
 
 namespace {
 
+// A bell band turns its output into NaN for a Q this close to zero or a cut this deep, and stays
+// poisoned. The plug-in never writes such values; a damaged project or preset file could, so they
+// are pulled back to the nearest harmless value.
+constexpr double kSmallestBandQ = 1e-4;
+constexpr double kDeepestLearnedCutDb = -240.0;
+
+double SafeBandQ(double q) noexcept {
+  if (q > -kSmallestBandQ && q < kSmallestBandQ) return q < 0.0 ? -kSmallestBandQ : kSmallestBandQ;
+  return q;
+}
+
 // Reads one "filters" entry; nullopt when a member is missing or of another type.
 std::optional<StateFilterEntry> ReadFilterEntry(const json& entry) {
   if (!entry.is_object()) return std::nullopt;
@@ -41,7 +54,8 @@ std::optional<StateFilterEntry> ReadFilterEntry(const json& entry) {
   if (!e->is_boolean() || !q->is_number() || !g->is_number()) return std::nullopt;
   const std::optional<std::int32_t> frequency = JsonWholeNumber(*f);
   if (!frequency) return std::nullopt;
-  return StateFilterEntry{e->get<bool>(), *frequency, g->get<double>(), q->get<double>()};
+  return StateFilterEntry{e->get<bool>(), *frequency, std::max(g->get<double>(), kDeepestLearnedCutDb),
+                          SafeBandQ(q->get<double>())};
 }
 
 }  // namespace

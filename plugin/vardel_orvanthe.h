@@ -20,6 +20,10 @@
 #include "dsp/spectrum_peak_finder.h"
 #include "platform/framework/web_view_editor_delegate.h"
 #include "plugin/analysis_state.h"
+#include "plugin/learned_state_snapshot.h"
+#include "plugin/processing_lock.h"
+#include "plugin/published_spectrum.h"
+#include "plugin/sample_history.h"
 #include "plugin/state_document.h"
 
 namespace vardel {
@@ -50,6 +54,15 @@ public:
   void ProcessAudioBlock(double** inputs, double** outputs, std::int32_t frames) noexcept override;
   void ResetProcessing() override;
 
+  // ---- Calls for other threads (see plugin/processing_lock.h for the rules) ----
+  // Starts a new learning from empty analysis, as a whole between two blocks.
+  void RestartLearning();
+  // What learning has set up, copied in one short guarded phase.
+  LearnedStateSnapshot TakeLearnedStateSnapshot() const;
+  // The magnitudes of the last input and output analyses; readable at any time, value by value.
+  const PublishedSpectrum& PublishedInputSpectrum() const noexcept { return inputSpectrumPublished; }
+  const PublishedSpectrum& PublishedOutputSpectrum() const noexcept { return outputSpectrumPublished; }
+
   // ---- Colour preference ----
   // The mode stored in "preferences.json" in the settings folder (creating the folder when missing);
   // kUiModeAuto when there is none.
@@ -76,6 +89,15 @@ private:
   void LoadFactoryPreset(std::string_view name);
   void SavePreferencesFromPage(std::string_view text);
   void ResizeEditorFromPageText(std::string_view text);
+
+  // Steps of a block (process_block.cpp, learning.cpp); all run with processingLock held.
+  void WatchTransport() noexcept;
+  void AnalyseInput() noexcept;
+  void RunAutoCountdown() noexcept;
+  void SetBandsFromPeaks() noexcept;
+  void FilterWithLearnedBands(double** inputs, std::int32_t frames) noexcept;
+  // "Effect amount" as the factor of every learned cut, 0 to 1.
+  double EffectAmountScale() const noexcept;
 
   // Constructor step 6: buffers, peak finder and bands at the framework's current sample rate.
   void BuildAnalysisState();
@@ -109,10 +131,10 @@ private:
 
   // Analysis state: fixed sizes from construction on, except dryBuffers (sized by ResetProcessing).
   std::array<std::vector<double>, 2> dryBuffers;  // per-channel copy of the block's input, for "Delta"
-  std::vector<double> inputHistory;        // last kAnalysisFftSize samples of the channel-averaged input
+  SampleHistory inputHistory;              // last kAnalysisFftSize samples of the channel-averaged input
   std::vector<double> inputWindowBuffer;   // windowed copy of inputHistory
   std::vector<double> inputSpectrum;       // kAnalysisBinCount magnitudes of the last input analysis
-  std::vector<double> outputHistory;
+  SampleHistory outputHistory;
   std::vector<double> outputWindowBuffer;
   std::vector<double> outputSpectrum;
   std::vector<FftComplex> inputFftBuffer;
@@ -121,6 +143,12 @@ private:
   std::array<std::unique_ptr<eqBand>, kBandCount> bands;
   std::array<double, kBandCount> learnedGains{};  // dB before scaling by "Effect amount"
   std::array<double, kSpectrumPointCount> eqCurveCache{};  // "eq" values of the last computed cut curve
+
+  // Held by the audio thread for every block; other threads take it for short phases only.
+  mutable ProcessingLock processingLock;
+  // The spectra as the UI thread reads them while blocks run.
+  PublishedSpectrum inputSpectrumPublished;
+  PublishedSpectrum outputSpectrumPublished;
 };
 
 // Creates an instance under the process-wide creation lock, so constructions never overlap. Throws

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -255,6 +256,23 @@ TEST_F(StateChunk, FactoryPresetsRestoreThroughTheFallback) {
   ASSERT_TRUE(plugin->RestorePreset(0));
   EXPECT_EQ(plugin->GetParam(kParamEffectAmount)->Value(), 50.0);
   EXPECT_EQ(plugin->GetParam(kParamUpperLimit)->Value(), 20000.0);
+}
+
+TEST_F(StateChunk, DamagedBandValuesNeverMakeTheAudioNaN) {
+  VardelOrvantheTestAccess state(*plugin);
+  json doc = LearnedDocument();
+  doc["filters"][0]["q"] = 0;
+  doc["filters"][1]["g"] = -1e300;
+  doc["params"] = json::array({{{"name", "Effect amount"}, {"value", 100}}});
+  ASSERT_GT(plugin->ReadStateChunk(Chunk(doc.dump()), 0), 0);
+  for (std::size_t b : {0u, 1u}) {
+    std::vector<double> left(2048), right(2048);
+    for (std::size_t i = 0; i < left.size(); ++i) left[i] = right[i] = std::sin(0.05 * static_cast<double>(i));
+    double* channels[2] = {left.data(), right.data()};
+    state.band(b).FilterBlock(channels, 2048);
+    for (double v : left) ASSERT_TRUE(std::isfinite(v)) << "band " << b;
+    EXPECT_TRUE(std::isfinite(state.band(b).MagnitudeAt(200.0)));
+  }
 }
 
 TEST_F(StateChunk, ALengthBeyond32BitsSaturates) {

@@ -141,6 +141,22 @@ TEST(StateDocumentRead, BandFrequencyIsAWholeNumber) {
   EXPECT_FALSE(plan.filters[5].enabled);
   EXPECT_EQ(plan.filters[5].q, -999.0);
   EXPECT_EQ(plan.filters[6].learnedGain, -3.0);
+}
+
+TEST(StateDocumentRead, ValuesThatWouldTurnABandIntoNaNArePulledBack) {
+  nlohmann::json doc = LearnedDocument();
+  doc["filters"][0]["q"] = 0;
+  doc["filters"][1]["q"] = -1e-300;
+  doc["filters"][2]["q"] = 4095;
+  doc["filters"][3]["g"] = -1e300;
+  doc["filters"][4]["g"] = -18;
+  const StateReadPlan plan = ReadStateDocument(doc.dump(), kNames, 50);
+  ASSERT_TRUE(plan.complete);
+  EXPECT_EQ(plan.filters[0].q, 1e-4);
+  EXPECT_EQ(plan.filters[1].q, -1e-4);
+  EXPECT_EQ(plan.filters[2].q, 4095.0);
+  EXPECT_EQ(plan.filters[3].learnedGain, -240.0);
+  EXPECT_EQ(plan.filters[4].learnedGain, -18.0);
   EXPECT_TRUE(plan.filters[6].enabled);
 }
 

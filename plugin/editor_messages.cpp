@@ -90,6 +90,9 @@ bool VardelOrvanthe::HandleEditorMessage(std::int32_t msgTag, std::int32_t /*ctr
     case kMsgTagSavePreferences:
       SavePreferencesFromPage(text);
       break;
+    case kMsgTagRestartLearning:
+      RestartLearning();
+      break;
     case kMsgTagResizeEditor:
       ResizeEditorFromPageText(text);
       break;

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "editor/message_tags.h"
+#include "plugin/cut_curve_evaluator.h"
 #include "plugin/vardel_orvanthe.h"
 
 namespace vardel {
@@ -53,6 +55,36 @@ std::string WriteSpectrumFrame(const SpectrumFrame& frame) {
   return document.dump();
 }
 
-void VardelOrvanthe::SendSpectrumFrame() {}
+void VardelOrvanthe::SendSpectrumFrame() {
+  const std::int32_t rate = sampleRate.load();
+  if (rate == 0) return;  // processing has not been set up yet
+  // Without a view the frame would be dropped: skip building it. curveDirty stays marked.
+  if (!HasWebView()) return;
+
+  // Taken before the curve is computed, so a change marked meanwhile reaches the next frame.
+  const bool dirty = curveDirty.exchange(false);
+  const SpectrumPointValues& freqs = SpectrumPointFrequencies();
+  if (!filtersSetup.load() || dirty) {
+    // The bands are copied in one short guarded phase and evaluated outside it: 12,800 responses
+    // never hold up the audio thread.
+    const LearnedStateSnapshot snapshot = TakeLearnedStateSnapshot();
+    if (!curveEvaluator) curveEvaluator = std::make_unique<CutCurveEvaluator>();
+    SpectrumPointValues magnitudes;
+    curveEvaluator->Evaluate(snapshot, freqs.data(), kSpectrumPointCount, magnitudes.data());
+    for (std::size_t i = 0; i < magnitudes.size(); ++i) eqCurveCache[i] = CutCurveLevelDb(magnitudes[i]);
+  }
+
+  SpectrumFrame frame;
+  frame.complete = learningComplete.load();
+  frame.eq = eqCurveCache;
+  for (std::size_t i = 0; i < freqs.size(); ++i) {
+    const std::int32_t bin = SpectrumPointBin(freqs[i], rate);
+    const bool inside = bin >= 0 && bin < kAnalysisBinCount;
+    frame.in[i] = SpectrumLevelDb(inside ? inputSpectrumPublished.Load(bin) : 0.0);
+    frame.out[i] = SpectrumLevelDb(inside ? outputSpectrumPublished.Load(bin) : 0.0);
+  }
+  const std::string text = WriteSpectrumFrame(frame);
+  SendArbitraryMessageToPage(kMsgTagSpectrumFrame, static_cast<std::int32_t>(text.size()), text.data());
+}
 
 }  // namespace vardel

@@ -20,6 +20,7 @@
 #include "dsp/spectrum_peak_finder.h"
 #include "platform/framework/web_view_editor_delegate.h"
 #include "plugin/analysis_state.h"
+#include "plugin/cut_curve_evaluator.h"
 #include "plugin/learned_state_snapshot.h"
 #include "plugin/processing_lock.h"
 #include "plugin/published_spectrum.h"
@@ -143,6 +144,8 @@ private:
   std::array<std::unique_ptr<eqBand>, kBandCount> bands;
   std::array<double, kBandCount> learnedGains{};  // dB before scaling by "Effect amount"
   std::array<double, kSpectrumPointCount> eqCurveCache{};  // "eq" values of the last computed cut curve
+  // Draws the cut curve for the spectrum frames (UI thread), made at the first frame.
+  std::unique_ptr<CutCurveEvaluator> curveEvaluator;
 
   // Held by the audio thread for every block; other threads take it for short phases only.
   mutable ProcessingLock processingLock;

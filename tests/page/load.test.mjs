@@ -17,7 +17,9 @@ test('the page renders in quirks mode from the one document, without any request
       fonts: [...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family).sort(),
       controls: controls.length,
       parameters: parameters.map((d) => d.name),
+      info: [GetParameterInfo(4) && GetParameterInfo(4).label, GetParameterInfo(6), GetParameterInfo('4')],
     })`);
+    assert.deepEqual(state.info, ['Hz', null, null]);
     assert.equal(state.mode, 'BackCompat');
     assert.equal(state.title, 'Vardel Orvanthe');
     assert.deepEqual(state.parameters, ['Effect amount', 'Delta', 'Bypass', 'Learn mode', 'Lower Limit', 'Upper Limit']);

@@ -1,22 +1,11 @@
 // The spectrum chart: frames merged into held peaks, the decay per redraw, the cut curve within the
 // limits, the limit bars and the analysis overlay.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, samfd, spectrumFrame, spvfd } from './harness.mjs';
+import { pageTests, openPage, samfd, spectrumFrame, spvfd } from './harness.mjs';
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
-
-async function withPage(body, options) {
-  const p = await openPage(browser, options);
-  try {
-    await body(p);
-    assert.deepEqual(p.errors, [], 'no script error in the page');
-  } finally {
-    await p.close();
-  }
-}
+const suite = pageTests();
+const withPage = (body, options) => suite.withPage(body, options);
 
 // Sends a frame and waits for the chart tick that draws it.
 async function frameAndRedraw(p, frame) {

@@ -1,23 +1,11 @@
 // The parameter controls as a user works them: dragging, typing, double-clicks, the select and the
 // switches, and values that come from the plug-in.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, spvfd } from './harness.mjs';
+import { pageTests, openPage, spvfd } from './harness.mjs';
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
-
-async function withPage(body, options) {
-  const p = await openPage(browser, options);
-  try {
-    await p.takeSent();
-    await body(p);
-    assert.deepEqual(p.errors, [], 'no script error in the page');
-  } finally {
-    await p.close();
-  }
-}
+const suite = pageTests();
+const withPage = (body, options) => suite.withPage(body, options);
 
 const valuesSent = (sent, paramIdx) => sent.filter((m) => m.msg === 'SPVFUI' && m.paramIdx === paramIdx).map((m) => m.value);
 const logNorm = (hz, min, max) => Math.log(hz / min) / Math.log(max / min);

@@ -2,13 +2,11 @@
 // (20 ms on macOS, 50 ms on Windows) and the page merges and draws them. Reports the page's script,
 // style and layout time per second of wall time from Chromium's performance metrics; the goal is
 // under 5 % of one core. Measured and reported here, not asserted: timings depend on the machine.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, realisticFrame, samfd, writeArtifact } from './harness.mjs';
+import { openPage, pageTests, realisticFrame, samfd, writeArtifact } from './harness.mjs';
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
+const suite = pageTests();
 
 const kSeconds = 5;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -19,7 +17,7 @@ async function metrics(cdp) {
 }
 
 async function measure(periodMs) {
-  const p = await openPage(browser);
+  const p = await openPage(suite.browser);
   try {
     // Frames prepared beforehand, so the measurement holds the page's work only.
     const frames = Array.from({ length: 16 }, (_, k) => samfd(90, realisticFrame(true, k)));

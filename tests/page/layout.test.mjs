@@ -1,22 +1,11 @@
 // The layout at the editor's default size and in a wide window, and screenshots of the page as a
 // user sees it (written to <build>/artifacts/).
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, pluginInfo, realisticFrame, samfd, writeArtifact } from './harness.mjs';
+import { pageTests, openPage, pluginInfo, realisticFrame, samfd, writeArtifact } from './harness.mjs';
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
-
-async function withPage(body, options) {
-  const p = await openPage(browser, options);
-  try {
-    await body(p);
-    assert.deepEqual(p.errors, [], 'no script error in the page');
-  } finally {
-    await p.close();
-  }
-}
+const suite = pageTests();
+const withPage = (body, options) => suite.withPage(body, options);
 
 const visible = (p, selector) => p.page.isVisible(selector);
 

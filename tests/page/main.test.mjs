@@ -1,22 +1,11 @@
 // The main script: plug-in information, presets, the About box and colour modes, Reset, resizing,
 // and messages that are not what they should be.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { kFactoryPresets, launchBrowser, openPage, pluginInfo, samfd } from './harness.mjs';
+import { kFactoryPresets, pageTests, openPage, pluginInfo, samfd } from './harness.mjs';
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
-
-async function withPage(body, options) {
-  const p = await openPage(browser, options);
-  try {
-    await body(p);
-    assert.deepEqual(p.errors, [], 'no script error in the page');
-  } finally {
-    await p.close();
-  }
-}
+const suite = pageTests();
+const withPage = (body, options) => suite.withPage(body, options);
 
 const utf8AsBytes = (text) => Buffer.from(text, 'utf8').toString('latin1');
 // Bootstrap ignores a close while the box is still fading in; a user is never that quick.
@@ -227,7 +216,7 @@ describe('messages that are not what they should be', () => {
   }));
 
   test('the page runs without the host\'s message function', async () => {
-    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const context = await suite.browser.newContext({ viewport: { width: 800, height: 600 } });
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e));

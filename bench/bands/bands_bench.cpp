@@ -1,0 +1,126 @@
+// Cost of the plug-in's filtering: 50 bell bands in series on a stereo block of 512 frames,
+// settled and while every band glides, next to the same cascade as a bare direct form II loop.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "dsp/biquad_designs.h"
+#include "dsp/eq_band.h"
+
+namespace {
+
+constexpr int kBands = 50;
+constexpr int kFrames = 512;
+constexpr int kRate = 48000;
+
+std::vector<double> Noise(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-0.5, 0.5);
+  std::vector<double> v(kFrames);
+  for (double& x : v) x = u(rng);
+  return v;
+}
+
+struct Stereo {
+  std::vector<double> left = Noise(1), right = Noise(2);
+  std::array<double*, 2> channels{left.data(), right.data()};
+};
+
+std::int32_t BandHz(int i) { return 60 + 300 * i; }
+
+std::vector<std::unique_ptr<vardel::eqBand>> MakeBands() {
+  std::vector<std::unique_ptr<vardel::eqBand>> bands;
+  for (int i = 0; i < kBands; ++i) {
+    auto b = std::make_unique<vardel::eqBand>();
+    b->SetFilterType(vardel::kPeak);
+    b->RebuildForSampleRate(kRate);
+    b->SetBandFrequency(BandHz(i));
+    b->SetBandQ(4);
+    b->SetBandGain(-6);
+    b->SetBandEnabled(true);
+    bands.push_back(std::move(b));
+  }
+  return bands;
+}
+
+void ReportRealTime(benchmark::State& state) {
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
+}
+
+// The floor: the same 50 sections as plain coefficients and two doubles of state per channel.
+void BM_BareBiquadLoop(benchmark::State& state) {
+  struct Section {
+    double a1, a2, b0, b1, b2;
+  };
+  std::array<Section, kBands> sections{};
+  for (int i = 0; i < kBands; ++i) {
+    Dsp::Biquad b;
+    vardel::DesignPeakBiquad(b, kRate, BandHz(i), -6, vardel::BandwidthOctavesFromQ(4));
+    sections[i] = {b.getA1(), b.getA2(), b.getB0(), b.getB1(), b.getB2()};
+  }
+  std::array<std::array<double, 2>, kBands * 2> state2{};
+  Stereo io;
+  for (auto _ : state) {
+    for (int i = 0; i < kBands; ++i) {
+      const Section& s = sections[i];
+      for (int c = 0; c < 2; ++c) {
+        double* x = io.channels[c];
+        double v1 = state2[i * 2 + c][0], v2 = state2[i * 2 + c][1];
+        for (int n = 0; n < kFrames; ++n) {
+          const double w = x[n] - s.a1 * v1 - s.a2 * v2;
+          x[n] = s.b0 * w + s.b1 * v1 + s.b2 * v2;
+          v2 = v1;
+          v1 = w;
+        }
+        state2[i * 2 + c] = {v1, v2};
+      }
+    }
+    benchmark::DoNotOptimize(io.left.data());
+    benchmark::ClobberMemory();
+  }
+  ReportRealTime(state);
+}
+BENCHMARK(BM_BareBiquadLoop);
+
+void BM_PeakBandsSteady(benchmark::State& state) {
+  auto bands = MakeBands();
+  Stereo io;
+  for (int settle = 0; settle < 8; ++settle) {
+    for (auto& b : bands) b->FilterBlock(io.channels.data(), kFrames);
+  }
+  for (auto _ : state) {
+    for (auto& b : bands) b->FilterBlock(io.channels.data(), kFrames);
+    benchmark::DoNotOptimize(io.left.data());
+    benchmark::ClobberMemory();
+  }
+  ReportRealTime(state);
+}
+BENCHMARK(BM_PeakBandsSteady);
+
+// Every band receives a new gain each block, as while learning runs, so every sample of every
+// band is filtered with freshly designed coefficients.
+void BM_PeakBandsGliding(benchmark::State& state) {
+  auto bands = MakeBands();
+  Stereo io;
+  bool deeper = false;
+  for (auto _ : state) {
+    deeper = !deeper;
+    for (auto& b : bands) {
+      b->SetBandGain(deeper ? -12 : -6);
+      b->FilterBlock(io.channels.data(), kFrames);
+    }
+    benchmark::DoNotOptimize(io.left.data());
+    benchmark::ClobberMemory();
+  }
+  ReportRealTime(state);
+}
+BENCHMARK(BM_PeakBandsGliding);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,142 @@
+#include "dsp/biquad_designs.h"
+
+#include <cmath>
+
+#include "dsp/fast_math.h"
+
+namespace vardel {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPi = 3.141592653589793;
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kThreeHalfPi = 4.71238898038469;
+constexpr double kHalfLn2 = 0.34657359027997264;
+
+double Omega(double hz, double sampleRate) noexcept { return hz * kTwoPi / sampleRate; }
+
+struct SineCosine {
+  double s, c;
+};
+
+SineCosine Exact(double w0) noexcept { return {std::sin(w0), std::cos(w0)}; }
+
+// One wrap into [-pi, pi] only: the bands never ask for more than one sample rate's worth.
+SineCosine Approximate(double w0) noexcept {
+  double w = w0;
+  if (w0 < -kPi) w = w0 + kTwoPi;
+  else if (w0 > kPi) w = w0 - kTwoPi;
+  double v = w + kHalfPi;
+  if (v > kPi) v = w - kThreeHalfPi;
+  return {ParabolicSine(w), ParabolicSine(v)};
+}
+
+// Cookbook alpha for a bandwidth in octaves, with the digital-domain correction w0 / sin(w0).
+double AlphaFromBandwidth(double s, double w0, double bandwidthOctaves) noexcept {
+  return s * std::sinh(kHalfLn2 * bandwidthOctaves * w0 / s);
+}
+
+double AmplitudeFromDb(double gainDb) noexcept { return std::pow(10.0, gainDb * 0.025); }
+
+struct ShelfTerms {
+  double a, c, beta;
+};
+
+ShelfTerms ApproximateShelf(double sampleRate, double cornerHz, double gainDb, double slope) noexcept {
+  const SineCosine sc = Approximate(Omega(cornerHz, sampleRate));
+  const double a = AmplitudeFromDb(gainDb);
+  // beta is 2 * sqrt(A) * alpha of the cookbook.
+  const double beta = sc.s * FastSquareRoot(a) * FastSquareRoot((a + 1 / a) * (1 / slope - 1) + 2);
+  return {a, sc.c, beta};
+}
+
+}  // namespace
+
+void DesignLowPassBiquad(Dsp::Biquad& coefficients, double sampleRate, double cutoffHz, double q) noexcept {
+  const SineCosine sc = Exact(Omega(cutoffHz, sampleRate));
+  const double alpha = sc.s / (2 * q);
+  coefficients.setCoefficients(1 + alpha, -2 * sc.c, 1 - alpha, (1 - sc.c) / 2, 1 - sc.c, (1 - sc.c) / 2);
+}
+
+void DesignHighPassBiquad(Dsp::Biquad& coefficients, double sampleRate, double cutoffHz, double q) noexcept {
+  const SineCosine sc = Exact(Omega(cutoffHz, sampleRate));
+  const double alpha = sc.s / (2 * q);
+  coefficients.setCoefficients(1 + alpha, -2 * sc.c, 1 - alpha, (1 + sc.c) / 2, -(1 + sc.c), (1 + sc.c) / 2);
+}
+
+void DesignBandPassBiquad(Dsp::Biquad& coefficients, double sampleRate, double centreHz,
+                          double bandwidthOctaves) noexcept {
+  const double w0 = Omega(centreHz, sampleRate);
+  const SineCosine sc = Exact(w0);
+  const double alpha = AlphaFromBandwidth(sc.s, w0, bandwidthOctaves);
+  coefficients.setCoefficients(1 + alpha, -2 * sc.c, 1 - alpha, alpha, 0, -alpha);
+}
+
+void DesignBandStopBiquad(Dsp::Biquad& coefficients, double sampleRate, double centreHz,
+                          double bandwidthOctaves) noexcept {
+  const double w0 = Omega(centreHz, sampleRate);
+  const SineCosine sc = Exact(w0);
+  const double alpha = AlphaFromBandwidth(sc.s, w0, bandwidthOctaves);
+  coefficients.setCoefficients(1 + alpha, -2 * sc.c, 1 - alpha, 1, -2 * sc.c, 1);
+}
+
+void DesignLowShelfBiquad(Dsp::Biquad& coefficients, double sampleRate, double cornerHz, double gainDb,
+                          double slope) noexcept {
+  const auto [a, c, beta] = ApproximateShelf(sampleRate, cornerHz, gainDb, slope);
+  coefficients.setCoefficients((a + 1) + (a - 1) * c + beta, -2 * ((a - 1) + (a + 1) * c),
+                               (a + 1) + (a - 1) * c - beta, a * ((a + 1) - (a - 1) * c + beta),
+                               2 * a * ((a - 1) - (a + 1) * c), a * ((a + 1) - (a - 1) * c - beta));
+}
+
+void DesignHighShelfBiquad(Dsp::Biquad& coefficients, double sampleRate, double cornerHz, double gainDb,
+                           double slope) noexcept {
+  const auto [a, c, beta] = ApproximateShelf(sampleRate, cornerHz, gainDb, slope);
+  coefficients.setCoefficients((a + 1) - (a - 1) * c + beta, 2 * ((a - 1) - (a + 1) * c),
+                               (a + 1) - (a - 1) * c - beta, a * ((a + 1) + (a - 1) * c + beta),
+                               -2 * a * ((a - 1) + (a + 1) * c), a * ((a + 1) + (a - 1) * c - beta));
+}
+
+void DesignPeakBiquad(Dsp::Biquad& coefficients, double sampleRate, double centreHz, double gainDb,
+                      double bandwidthOctaves) noexcept {
+  const double w0 = Omega(centreHz, sampleRate);
+  const SineCosine sc = Approximate(w0);
+  // The bandwidth correction keeps the unwrapped w0; at s == 0 the bell is flat.
+  const double alpha = sc.s != 0 ? AlphaFromBandwidth(sc.s, w0, bandwidthOctaves) : 0.0;
+  const double a = AmplitudeFromDb(gainDb);
+  coefficients.setCoefficients(1 + alpha / a, -2 * sc.c, 1 - alpha / a, 1 + alpha * a, -2 * sc.c, 1 - alpha * a);
+}
+
+void DesignAllPassBiquad(Dsp::Biquad& coefficients, double sampleRate, double frequencyHz, double q) noexcept {
+  const SineCosine sc = Exact(Omega(frequencyHz, sampleRate));
+  const double alpha = sc.s / (2 * q);
+  coefficients.setCoefficients(1 + alpha, -2 * sc.c, 1 - alpha, 1 - alpha, -2 * sc.c, 1 + alpha);
+}
+
+void DesignSkirtBandPassBiquad(Dsp::Biquad& coefficients, double sampleRate, double centreHz,
+                               double bandwidthOctaves) noexcept {
+  const double w0 = Omega(centreHz, sampleRate);
+  const SineCosine sc = Exact(w0);
+  const double alpha = AlphaFromBandwidth(sc.s, w0, bandwidthOctaves);
+  coefficients.setCoefficients(1 + alpha, -2 * sc.c, 1 - alpha, bandwidthOctaves * alpha, 0,
+                               -bandwidthOctaves * alpha);
+}
+
+void DesignNormalizedHighShelfBiquad(Dsp::Biquad& coefficients, double sampleRate, double cornerHz,
+                                     double gainDb, double slope) noexcept {
+  const SineCosine sc = Exact(Omega(cornerHz, sampleRate));
+  const double a = AmplitudeFromDb(gainDb);
+  const double beta = std::sqrt(a) * sc.s * std::sqrt((a + 1 / a) * (1 / slope - 1) + 2);
+  const double a0 = (a + 1) - (a - 1) * sc.c + beta;
+  const double a1 = 2 * ((a - 1) - (a + 1) * sc.c);
+  const double a2 = (a + 1) - (a - 1) * sc.c - beta;
+  const double b0 = a * ((a + 1) + (a - 1) * sc.c + beta);
+  const double b1 = -2 * a * ((a - 1) + (a + 1) * sc.c);
+  const double b2 = a * ((a + 1) + (a - 1) * sc.c - beta);
+  // The setter divides by its first value: handing r = 1 / a0 and the rest times r^2 leaves each
+  // coefficient divided by a0 once.
+  const double r = 1 / a0;
+  const double r2 = r * r;
+  coefficients.setCoefficients(r, -a1 * r2, -a2 * r2, b0 * r2, b1 * r2, b2 * r2);
+}
+
+}  // namespace vardel

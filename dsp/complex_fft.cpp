@@ -1,0 +1,104 @@
+#include "dsp/complex_fft.h"
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+#include "dsp/fft_tables.h"
+
+namespace vardel {
+namespace fft_detail {
+
+alignas(64) FftComplex gFftTwiddleStorage[kFftTwiddleStorageSize];
+alignas(64) std::int32_t gFftPermutationTable[kFftPermutationTableSize];
+
+}  // namespace fft_detail
+
+namespace {
+
+using fft_detail::FftKernelSet;
+
+std::atomic<bool> gFftTablesReady{false};
+std::mutex gFftTablesBuildMutex;
+
+// The routines in use. The baseline set until the tables are built; sizes 2 and 4 need no table and
+// may run before that. Relaxed is enough: a caller that transforms 8 points or more has already
+// seen gFftTablesReady with acquire, which orders this store before its load.
+std::atomic<const FftKernelSet*> gFftKernels{&fft_detail::kFftKernelsBaseline};
+
+FftComplex* TwiddleTable(int n) { return fft_detail::gFftTwiddleStorage + fft_detail::FftTwiddleOffset(n); }
+
+void BuildTwiddleTables() {
+  FftComplex* t16 = TwiddleTable(16);
+  t16[0] = {0.9238795f, 0.38268343f};
+  t16[1] = {kFftSqrtHalf, kFftSqrtHalf};
+  t16[2] = {0.38268343f, 0.9238795f};
+  constexpr double kTwoPi = 6.283185307179586476925286766559;
+  for (int n = 32; n <= kFftMaxSize; n *= 2) {
+    FftComplex* table = TwiddleTable(n);
+    const FftComplex* half = TwiddleTable(n / 2);
+    const double step = kTwoPi / n;
+    const int count = fft_detail::FftTwiddleCount(n);
+    for (int e = 0; e < count; ++e) {
+      if (e % 2 == 1) {
+        table[e] = half[(e - 1) / 2];  // r = e + 1 is even: the same angle as r / 2 of the half size
+      } else {
+        const double angle = (e + 1) * step;
+        table[e] = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+      }
+    }
+  }
+}
+
+void BuildPermutationTable() {
+  for (int n = 2; n <= kFftMaxSize; n *= 2) {
+    std::int32_t* row = fft_detail::gFftPermutationTable + (n - 2);
+    row[0] = 0;
+    for (int p = 1; p < n; ++p) {
+      row[n - SplitRadixIndex(static_cast<unsigned>(p), static_cast<unsigned>(n))] = p;
+    }
+  }
+}
+
+const FftKernelSet* ChooseKernels() {
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (fft_detail::kFftHaveAvx2Kernels && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+    return &fft_detail::kFftKernelsAvx2;
+  }
+#endif
+  return &fft_detail::kFftKernelsBaseline;
+}
+
+}  // namespace
+
+void InitFftTables() noexcept {
+  if (gFftTablesReady.load(std::memory_order_acquire)) return;
+  // Only the first calls of the process get here; they wait for one build.
+  std::lock_guard<std::mutex> lock(gFftTablesBuildMutex);
+  if (gFftTablesReady.load(std::memory_order_relaxed)) return;
+  BuildTwiddleTables();
+  BuildPermutationTable();
+  gFftKernels.store(ChooseKernels(), std::memory_order_relaxed);
+  gFftTablesReady.store(true, std::memory_order_release);
+}
+
+void ComplexFft(FftComplex* buffer, int n, int inverse) noexcept {
+  if (n < 2 || n > kFftMaxSize || (n & (n - 1)) != 0) return;
+  const FftKernelSet* kernels = gFftKernels.load(std::memory_order_relaxed);
+  const int log2n = __builtin_ctz(static_cast<unsigned>(n));
+  (inverse == 0 ? kernels->forward[log2n] : kernels->inverse[log2n])(buffer);
+}
+
+int FftBinIndex(int n, int k) noexcept { return fft_detail::gFftPermutationTable[n - 2 + k]; }
+
+const std::int32_t* FftBinIndexRow(int n) noexcept { return fft_detail::gFftPermutationTable + (n - 2); }
+
+int SplitRadixIndex(unsigned p, unsigned n) noexcept {
+  if (n < 3) return static_cast<int>(p);
+  if (p < n / 2) return 2 * SplitRadixIndex(p, n / 2);
+  const unsigned pp = p - n / 2, q = n / 4;
+  if (pp < q) return 4 * SplitRadixIndex(pp, q) + 1;
+  return static_cast<int>(static_cast<unsigned>(4 * SplitRadixIndex(pp - q, q) - 1) & (n - 1));
+}
+
+}  // namespace vardel

@@ -1,0 +1,124 @@
+#pragma once
+// One equaliser band: a filter of a chosen shape at a whole-hertz frequency, with a Q and a gain
+// in dB, that filters one or two channels of double-precision audio in place and reports its
+// linear magnitude at any frequency.
+//
+// For each shape and channel slot the band owns a primary and an alternate filter; settings go
+// to the two filters of the current shape, processing runs the primary ones (or the alternate
+// ones on request), and the magnitude is that of the primary filter of channel 0. Every setting
+// glides over kBandTransitionSeconds of processed audio, except the frequency, which moves at
+// once.
+//
+// Threads: the Apply operations (and every setter that runs one) take BandUpdateLock; building
+// and releasing the filters take the band's own lock. FilterBlock (outside dynamic mode),
+// MagnitudeAt, the getters and the storing setters take no lock and allocate nothing: the owner
+// orders them against every applying operation, rebuild and destruction of the same band.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "dsp/band_types.h"
+#include "platform/filters/filter.h"
+
+namespace vardel {
+
+class eqBand final {
+public:
+  eqBand();
+  ~eqBand();
+  eqBand(const eqBand&) = delete;
+  eqBand& operator=(const eqBand&) = delete;
+
+  // Stores the shape and applies frequency, Q and gain to its filters; the filters of the other
+  // shapes keep their parameters.
+  virtual void SetFilterType(BandFilterType type);
+  virtual void ApplyFrequency();
+  virtual void ApplyQ();
+  virtual void ApplyGain();
+
+  void BuildFilterSets();
+  void ReleaseFilterSets();
+  // New filters (cleared signal state, new glide length) for the rate, with the settings applied.
+  void RebuildForSampleRate(std::int32_t rate);
+  // Order of the Butterworth primary filters, 1 to 8.
+  void SetFilterOrder(std::int32_t n);
+  BandFilterType GetFilterType() const noexcept { return static_cast<BandFilterType>(filterType); }
+  // Clears the signal history of the current shape's primary filters.
+  void ResetActiveFilters() noexcept;
+
+  void SetBandEnabled(bool on) noexcept { enabled = on; }
+  bool IsBandEnabled() const noexcept { return enabled; }
+  void SetBandFrequency(std::int32_t hz);
+  std::int32_t GetBandFrequency() const noexcept { return frequency; }
+  void SetBandQ(double value);
+  double GetBandQ() const noexcept;
+  void SetBandGain(double db);
+  double GetBandGain() const noexcept;
+  // 1 or 2. Builds nothing: the filters of both channel slots always exist and follow the settings.
+  void SetBandChannelCount(std::int32_t count) noexcept { bandChannelCount = count; }
+  std::int32_t GetBandChannelCount() const noexcept { return bandChannelCount; }
+  std::int32_t GetBandSampleRate() const noexcept { return bandSampleRate; }
+  std::int32_t GetFilterOrder() const noexcept { return order; }
+
+  void SetDynamic(bool on);
+  bool IsDynamic() const noexcept { return dynamic; }
+  void SetSaturation(bool on) noexcept { saturation = on; }
+  bool IsSaturating() const noexcept { return saturation; }
+  void SetDrive(double value) noexcept { drive = value; }
+  void SetMuted(bool on) noexcept { muted = on; }
+  bool IsMuted() const noexcept { return muted; }
+  void SetUseAlternateSet(bool on) noexcept { useAlternateSet = on; }
+  bool UsesAlternateSet() const noexcept { return useAlternateSet; }
+  void SetStereoMode(BandStereoMode mode) noexcept { stereoMode = mode; }
+  BandStereoMode GetStereoMode() const noexcept { return static_cast<BandStereoMode>(stereoMode); }
+
+  // Filters bandChannelCount channels of frames samples in place. Allocates nothing; outside
+  // dynamic mode it takes no lock.
+  void FilterBlock(double* const* channels, std::int32_t frames) noexcept;
+  // Linear magnitude at a frequency in hertz: 1 when the band is disabled, else that of the
+  // target settings of the current shape's primary filter (muting, saturation, stereo mode and
+  // the alternate set are ignored).
+  double MagnitudeAt(double hz) const noexcept;
+
+  // The filters behind the band, read-only: for tests and diagnostics.
+  const Dsp::Filter* PrimaryFilter(int type, int channel) const noexcept;
+  const Dsp::Filter* AlternateFilter(int type, int channel) const noexcept;
+
+  static constexpr int kChannelSlots = 2;
+
+private:
+  using FilterTable = std::array<std::array<std::unique_ptr<Dsp::Filter>, kChannelSlots>, kBandFilterTypeCount>;
+
+  double Modulated(double value, int channel) const noexcept;
+  void ApplyOrderToPrimaries(std::int32_t n);
+
+  std::int32_t bandSampleRate = 44100;
+  std::int32_t bandChannelCount = 2;
+  std::int32_t frequency = 1000;
+  std::int32_t order = kDefaultBandOrder;
+  double gainDb = 0;
+  double q = 0.707;
+  std::int32_t stereoMode = kBothChannels;
+  std::int32_t filterType = kPeak;
+  bool enabled = false;
+  bool saturation = false;
+  bool dynamic = false;
+  bool muted = false;
+  bool useAlternateSet = false;
+  double drive = 1.0;
+  std::array<double, kChannelSlots> randomOffsets{};
+  std::array<double, kChannelSlots> blockPeaks{};
+  std::array<BandEnvelope, kChannelSlots> envelopes{};
+  FilterTable primaryFilters;
+  FilterTable alternateFilters;
+  std::mutex buildMutex;
+};
+
+// Bandwidth in octaves of a bell or band-pass with this Q.
+double BandwidthOctavesFromQ(double q) noexcept;
+// Glide length in samples at a sample rate: floor(kBandTransitionSeconds * rate).
+std::int32_t BandTransitionSamples(std::int32_t rate) noexcept;
+
+}  // namespace vardel

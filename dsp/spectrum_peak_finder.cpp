@@ -1,0 +1,168 @@
+#include "dsp/spectrum_peak_finder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vardel {
+
+SpectrumPeakFinder::SpectrumPeakFinder(std::int32_t binCount)
+    : binCount_(std::max<std::int32_t>(binCount, 0)),
+      peakHold_(static_cast<std::size_t>(binCount_), 0.0),
+      workSpectrum_(static_cast<std::size_t>(binCount_), 0.0),
+      candidateOfBin_(static_cast<std::size_t>(binCount_), -1) {
+  // At most one candidate per bin, and peaks and spans never outnumber the candidates: with this
+  // capacity no list grows during a run.
+  candidates_.reserve(static_cast<std::size_t>(binCount_));
+  peaks_.reserve(static_cast<std::size_t>(binCount_));
+  spans_.reserve(static_cast<std::size_t>(binCount_));
+}
+
+void SpectrumPeakFinder::SetHarmonicCount(std::int32_t count) noexcept {
+  harmonicCount_ = std::min(count, kMaxHarmonicCount);
+}
+
+void SpectrumPeakFinder::AccumulateSpectrum(const double* spectrum) noexcept {
+  if (binCount_ == 0) return;
+  double sum = 0.0;
+  for (std::int32_t i = 0; i < binCount_; ++i) {
+    const double v = spectrum[i];
+    if (v > peakHold_[i] && std::isfinite(v)) peakHold_[i] = v;
+    sum += peakHold_[i];
+  }
+  const double level = kPeakLevelFraction * sum / binCount_;
+  if (level > referenceLevel_) referenceLevel_ = level;
+}
+
+void SpectrumPeakFinder::FindPeaks() noexcept {
+  if (referenceLevel_ == 0.0) return;
+  double* work = workSpectrum_.data();
+
+  // Reference cut, and the strongest bin (the lowest of equal largest values).
+  std::int32_t strongest = 0;
+  for (std::int32_t i = 0; i < binCount_; ++i) {
+    work[i] = peakHold_[i] >= referenceLevel_ ? peakHold_[i] : 0.0;
+    if (work[i] > work[strongest]) strongest = i;
+  }
+
+  // Statistical cut at mean + kPeakSigmaFactor population standard deviations.
+  double sum = 0.0;
+  for (std::int32_t i = 0; i < binCount_; ++i) sum += work[i];
+  const double mean = sum / binCount_;
+  double squares = 0.0;
+  for (std::int32_t i = 0; i < binCount_; ++i) squares += (work[i] - mean) * (work[i] - mean);
+  const double threshold = mean + kPeakSigmaFactor * std::sqrt(squares / binCount_);
+  for (std::int32_t i = 0; i < binCount_; ++i) {
+    if (work[i] < threshold) work[i] = 0.0;
+  }
+
+  KeepLocalMaxima(work, binCount_);
+
+  // Candidates: bins strictly between the harmonic bounds s*k and s*(k+1), k = 1..harmonicCount-1.
+  // The bounds follow from the bin by division, so no table of them is needed.
+  if (harmonicCount_ >= 2 && strongest > 0) {
+    const std::int64_t s = strongest;
+    const std::int64_t lastBound = s * harmonicCount_;
+    for (std::int32_t i = 0; i < binCount_; ++i) {
+      if (work[i] == 0.0 || i <= s || i >= lastBound || i % s == 0) continue;
+      const std::int64_t k = i / s;
+      AddOrNarrowCandidate(i, MeasureWidth(i, s * k, s * (k + 1)));
+    }
+  }
+
+  RebuildPeaks();
+}
+
+std::int32_t SpectrumPeakFinder::MeasureWidth(std::int32_t i, std::int64_t lower,
+                                              std::int64_t upper) const noexcept {
+  const double* work = workSpectrum_.data();
+  // Down to the lower bound or the nearest non-zero bin below, whichever is nearer.
+  std::int32_t d = i;
+  while (d > lower) {
+    --d;
+    if (work[d] != 0.0) break;
+  }
+  // Up to the upper bound, the nearest non-zero bin above, or one past the last bin.
+  std::int32_t e = i;
+  while (e < upper) {
+    if (e + 1 >= binCount_) {
+      e = binCount_;
+      break;
+    }
+    ++e;
+    if (work[e] != 0.0) break;
+  }
+  return 2 * std::min(i - d, e - i);
+}
+
+void SpectrumPeakFinder::AddOrNarrowCandidate(std::int32_t bin, std::int32_t width) noexcept {
+  const std::int32_t index = candidateOfBin_[bin];
+  if (index >= 0) {
+    SpectralPeak& existing = candidates_[static_cast<std::size_t>(index)];
+    existing.width = std::min(existing.width, width);
+    return;
+  }
+  candidateOfBin_[bin] = static_cast<std::int32_t>(candidates_.size());
+  candidates_.push_back({bin, width, workSpectrum_[bin]});  // within the reserved capacity
+}
+
+void SpectrumPeakFinder::RebuildPeaks() noexcept {
+  peaks_.clear();
+  spans_.clear();
+  for (std::size_t j = 0; j < candidates_.size(); ++j) {
+    const SpectralPeak& c = candidates_[j];
+    spans_.push_back({c.bin - c.width / 2, c.bin + c.width / 2, static_cast<std::int32_t>(j)});
+  }
+  std::sort(spans_.begin(), spans_.end(), [](const PeakSpan& a, const PeakSpan& b) {
+    return a.start != b.start ? a.start < b.start : a.end > b.end;
+  });
+
+  // Overlapping or touching spans form one cluster. A span that extends the cluster may win it
+  // with a strictly larger magnitude; a span lying inside the cluster never wins.
+  std::int32_t clusterEnd = -1;
+  const SpectralPeak* winner = nullptr;
+  for (const PeakSpan& span : spans_) {
+    const SpectralPeak& candidate = candidates_[static_cast<std::size_t>(span.candidateIndex)];
+    if (winner == nullptr || span.start > clusterEnd) {
+      if (winner != nullptr) peaks_.push_back(*winner);
+      winner = &candidate;
+      clusterEnd = span.end;
+    } else if (span.end > clusterEnd) {
+      if (candidate.magnitude > winner->magnitude) winner = &candidate;
+      clusterEnd = span.end;
+    }
+  }
+  if (winner != nullptr) peaks_.push_back(*winner);
+
+  // Equal magnitudes: lower bin first, so the order does not depend on the sort.
+  std::sort(peaks_.begin(), peaks_.end(), [](const SpectralPeak& a, const SpectralPeak& b) {
+    return a.magnitude != b.magnitude ? a.magnitude > b.magnitude : a.bin < b.bin;
+  });
+}
+
+void SpectrumPeakFinder::ClearAnalysis() noexcept {
+  candidates_.clear();
+  peaks_.clear();
+  referenceLevel_ = 0.0;
+  std::fill(peakHold_.begin(), peakHold_.end(), 0.0);
+  std::fill(workSpectrum_.begin(), workSpectrum_.end(), 0.0);
+  std::fill(candidateOfBin_.begin(), candidateOfBin_.end(), -1);
+}
+
+void SpectrumPeakFinder::KeepLocalMaxima(double* values, std::int32_t count) noexcept {
+  if (count < 3) {
+    std::fill(values, values + std::max<std::int32_t>(count, 0), 0.0);
+    return;
+  }
+  // Only the previous entry value needs keeping: the next one is not yet touched.
+  double previous = values[0];
+  values[0] = 0.0;
+  for (std::int32_t i = 1; i < count - 1; ++i) {
+    const double current = values[i];
+    const bool keep = previous < current && current > values[i + 1];
+    previous = current;
+    if (!keep) values[i] = 0.0;
+  }
+  values[count - 1] = 0.0;
+}
+
+}  // namespace vardel

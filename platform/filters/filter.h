@@ -1,0 +1,48 @@
+#pragma once
+// A filter object as its owner sees it: a design's parameters, its response and its signal path.
+
+#include <complex>
+
+#include "platform/filters/params.h"
+
+namespace Dsp {
+
+class Filter {
+public:
+  Filter() = default;
+  Filter(const Filter&) = delete;
+  Filter& operator=(const Filter&) = delete;
+  virtual ~Filter() = default;
+
+  virtual const char* getName() const noexcept = 0;
+  virtual Kind getKind() const noexcept = 0;
+  virtual int getNumParams() const noexcept = 0;
+  virtual ParamInfo getParamInfo(int index) const noexcept = 0;
+  // The design's defaults in its index order; unused entries 0.
+  virtual Params getDefaultParams() const noexcept = 0;
+  // The parameters last applied (the target of a glide).
+  virtual const Params& getParams() const noexcept = 0;
+
+  // Index of an identifier in this design, or -1.
+  int findParamId(int id) const noexcept;
+
+  // Stores the whole array and applies it.
+  virtual void setParams(const Params& parameters) noexcept = 0;
+  // Stores one value by identifier and applies the whole array; an unknown identifier is ignored.
+  void setParamById(int id, double value) noexcept;
+
+  // Response of the applied parameters at a frequency given as a fraction of the sample rate.
+  virtual std::complex<double> response(double normalizedFrequency) const noexcept = 0;
+  // Clears the signal state.
+  virtual void reset() noexcept = 0;
+  // Filters numSamples samples of every channel in place.
+  virtual void process(int numSamples, double* const* channels) noexcept = 0;
+
+  // Parameter smoothing: the glide length, the processed samples left in the current glide (0 when
+  // settled) and where the glide stands.
+  virtual int getTransitionSamples() const noexcept = 0;
+  virtual int getRemainingTransition() const noexcept = 0;
+  virtual const Params& getGlideParams() const noexcept = 0;
+};
+
+}  // namespace Dsp

@@ -1,0 +1,34 @@
+#pragma once
+// The one audio-effect class a module publishes through its factory.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/vst3/wrapped_plugin.h"
+
+namespace vardel::vst3 {
+
+struct VendorInfo {
+  std::string vendor;
+  std::string url;
+  std::string email;
+};
+
+struct PluginClass {
+  // The four 32-bit words of the class ID; the factory lays them out in the byte order of the
+  // platform's hosts (each word most significant byte first on Linux and macOS).
+  std::array<uint32_t, 4> idWords{};
+  std::string name;
+  std::string subCategories;
+  std::string version;
+  VendorInfo vendor;
+  // Builds a new plug-in; may throw (construction failure hands the host no instance).
+  std::unique_ptr<WrappedPlugin> (*create)() = nullptr;
+};
+
+// Defined once per module: the class that module's factory publishes.
+const PluginClass& ModuleClass();
+
+}  // namespace vardel::vst3

@@ -1,0 +1,153 @@
+#include "platform/vst3/plugin_factory.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "platform/vst3/plugin_class.h"
+#include "platform/vst3/plugin_instance.h"
+#include "platform/vst3/string128.h"
+
+namespace vardel::vst3 {
+namespace {
+
+struct Factory {
+  const void* vtbl;
+  std::atomic<uint32_t> refs{1};
+};
+
+std::mutex& FactoryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+Factory* gFactory = nullptr;  // guarded by FactoryMutex()
+
+Factory* Self(void* self) { return static_cast<Factory*>(self); }
+
+v3_result V3_API QueryFactory(void* self, const v3_tuid iid, void** obj) {
+  if (obj == nullptr) return V3_INVALID_ARG;
+  if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_plugin_factory_iid) ||
+      v3_tuid_match(iid, v3_plugin_factory_2_iid) || v3_tuid_match(iid, v3_plugin_factory_3_iid)) {
+    Self(self)->refs.fetch_add(1, std::memory_order_relaxed);
+    *obj = self;
+    return V3_OK;
+  }
+  *obj = nullptr;
+  return V3_NO_INTERFACE;
+}
+
+uint32_t V3_API RefFactory(void* self) { return Self(self)->refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+uint32_t V3_API UnrefFactory(void* self) {
+  std::lock_guard lock(FactoryMutex());
+  const uint32_t left = Self(self)->refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0) {
+    if (gFactory == Self(self)) gFactory = nullptr;
+    delete Self(self);
+  }
+  return left;
+}
+
+v3_result V3_API GetFactoryInfo(void*, v3_factory_info* info) {
+  if (info == nullptr) return V3_INVALID_ARG;
+  const VendorInfo& vendor = ModuleClass().vendor;
+  std::memset(info, 0, sizeof(*info));
+  CopyCString(vendor.vendor, info->vendor, sizeof info->vendor);
+  CopyCString(vendor.url, info->url, sizeof info->url);
+  CopyCString(vendor.email, info->email, sizeof info->email);
+  info->flags = kFactoryUnicode;
+  return V3_OK;
+}
+
+int32_t V3_API CountClasses(void*) { return 1; }
+
+v3_result V3_API GetClassInfo(void*, int32_t idx, v3_class_info* info) {
+  if (info == nullptr || idx != 0) return V3_INVALID_ARG;
+  std::memset(info, 0, sizeof(*info));
+  ModuleClassId(info->class_id);
+  info->cardinality = kManyInstances;
+  CopyCString(kAudioEffectCategory, info->category, sizeof info->category);
+  CopyCString(ModuleClass().name, info->name, sizeof info->name);
+  return V3_OK;
+}
+
+v3_result V3_API CreateInstance(void*, const v3_tuid classId, const v3_tuid iid, void** instance) {
+  if (instance == nullptr || classId == nullptr || iid == nullptr) return V3_INVALID_ARG;
+  *instance = nullptr;
+  v3_tuid ours;
+  ModuleClassId(ours);
+  if (!v3_tuid_match(classId, ours)) return V3_NO_INTERFACE;
+  PluginInstance* object = nullptr;
+  try {
+    object = new PluginInstance(ModuleClass().create());
+  } catch (const std::bad_alloc&) {
+    return V3_NOMEM;
+  } catch (...) {
+    return V3_INTERNAL_ERR;
+  }
+  const v3_result result = object->QueryInterface(iid, instance);
+  object->Release();  // the interface handed out, if any, now holds the only reference
+  return result;
+}
+
+v3_result V3_API GetClassInfo2(void*, int32_t idx, v3_class_info_2* info) {
+  if (info == nullptr || idx != 0) return V3_INVALID_ARG;
+  const PluginClass& cls = ModuleClass();
+  std::memset(info, 0, sizeof(*info));
+  ModuleClassId(info->class_id);
+  info->cardinality = kManyInstances;
+  CopyCString(kAudioEffectCategory, info->category, sizeof info->category);
+  CopyCString(cls.name, info->name, sizeof info->name);
+  info->class_flags = V3_SIMPLE_MODE;
+  CopyCString(cls.subCategories, info->sub_categories, sizeof info->sub_categories);
+  CopyCString(cls.version, info->version, sizeof info->version);
+  CopyCString(kSdkVersion, info->sdk_version, sizeof info->sdk_version);
+  return V3_OK;
+}
+
+v3_result V3_API GetClassInfoUtf16(void*, int32_t idx, v3_class_info_3* info) {
+  if (info == nullptr || idx != 0) return V3_INVALID_ARG;
+  const PluginClass& cls = ModuleClass();
+  std::memset(info, 0, sizeof(*info));
+  ModuleClassId(info->class_id);
+  info->cardinality = kManyInstances;
+  CopyCString(kAudioEffectCategory, info->category, sizeof info->category);
+  Utf8ToUtf16(cls.name, info->name, 64);
+  info->class_flags = V3_SIMPLE_MODE;
+  CopyCString(cls.subCategories, info->sub_categories, sizeof info->sub_categories);
+  Utf8ToUtf16(cls.version, info->version, 64);
+  Utf8ToUtf16(kSdkVersion, info->sdk_version, 64);
+  return V3_OK;
+}
+
+// The host context is offered for instances to use; ours ask their own host in initialize.
+v3_result V3_API SetHostContext(void*, v3_funknown**) { return V3_OK; }
+
+const v3_plugin_factory_cpp kFactoryVtbl{
+    {QueryFactory, RefFactory, UnrefFactory},
+    {GetFactoryInfo, CountClasses, GetClassInfo, CreateInstance},
+    {GetClassInfo2},
+    {GetClassInfoUtf16, SetHostContext},
+};
+
+}  // namespace
+
+void ModuleClassId(v3_tuid out) noexcept {
+  const auto& w = ModuleClass().idWords;
+  const v3_tuid id = V3_ID(w[0], w[1], w[2], w[3]);
+  std::memcpy(out, id, sizeof(v3_tuid));
+}
+
+v3_plugin_factory** AcquireFactory() noexcept {
+  std::lock_guard lock(FactoryMutex());
+  if (gFactory != nullptr) {
+    gFactory->refs.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    gFactory = new (std::nothrow) Factory{&kFactoryVtbl};
+    if (gFactory == nullptr) return nullptr;
+  }
+  return reinterpret_cast<v3_plugin_factory**>(gFactory);
+}
+
+}  // namespace vardel::vst3

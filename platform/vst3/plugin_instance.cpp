@@ -1,0 +1,640 @@
+#include "platform/vst3/plugin_instance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
+#include "platform/vst3/string128.h"
+
+namespace vardel::vst3 {
+namespace {
+
+PluginInstance* Owner(void* self) { return static_cast<PluginInstance::Face*>(self)->owner; }
+
+v3_result V3_API QueryFace(void* self, const v3_tuid iid, void** obj) { return Owner(self)->QueryInterface(iid, obj); }
+uint32_t V3_API RefFace(void* self) { return Owner(self)->AddRef(); }
+uint32_t V3_API UnrefFace(void* self) { return Owner(self)->Release(); }
+constexpr v3_funknown kUnknown{QueryFace, RefFace, UnrefFace};
+
+v3_result V3_API InitializeFace(void* self, v3_funknown** context) { return Owner(self)->Initialize(context); }
+v3_result V3_API TerminateFace(void* self) { return Owner(self)->Terminate(); }
+constexpr v3_plugin_base kPluginBase{InitializeFace, TerminateFace};
+
+const v3_component_cpp kComponentVtbl{
+    kUnknown,
+    kPluginBase,
+    {
+        [](void*, v3_tuid) -> v3_result { return V3_NOT_IMPLEMENTED; },  // no separate controller class
+        [](void*, int32_t) -> v3_result { return V3_NOT_IMPLEMENTED; },
+        [](void* self, int32_t media, int32_t dir) { return Owner(self)->BusCount(media, dir); },
+        [](void* self, int32_t media, int32_t dir, int32_t idx, v3_bus_info* info) {
+          return Owner(self)->BusInfo(media, dir, idx, info);
+        },
+        [](void*, v3_routing_info*, v3_routing_info*) -> v3_result { return V3_NOT_IMPLEMENTED; },
+        [](void* self, int32_t media, int32_t dir, int32_t idx, v3_bool state) {
+          return Owner(self)->ActivateBus(media, dir, idx, state != 0);
+        },
+        [](void* self, v3_bool state) { return Owner(self)->SetActive(state != 0); },
+        [](void* self, v3_bstream** stream) { return Owner(self)->SetState(stream); },
+        [](void* self, v3_bstream** stream) { return Owner(self)->GetState(stream); },
+    }};
+
+const v3_audio_processor_cpp kProcessorVtbl{
+    kUnknown,
+    {
+        [](void* self, v3_speaker_arrangement* in, int32_t nin, v3_speaker_arrangement* out, int32_t nout) {
+          return Owner(self)->SetBusArrangements(in, nin, out, nout);
+        },
+        [](void* self, int32_t dir, int32_t idx, v3_speaker_arrangement* arr) {
+          return Owner(self)->BusArrangement(dir, idx, arr);
+        },
+        [](void*, int32_t size) -> v3_result {
+          return size == V3_SAMPLE_32 || size == V3_SAMPLE_64 ? V3_OK : V3_FALSE;
+        },
+        [](void* self) { return Owner(self)->LatencySamples(); },
+        [](void* self, v3_process_setup* setup) { return Owner(self)->SetupProcessing(setup); },
+        [](void* self, v3_bool state) { return Owner(self)->SetProcessing(state != 0); },
+        [](void* self, v3_process_data* data) { return Owner(self)->Process(data); },
+        [](void* self) { return Owner(self)->TailSamples(); },
+    }};
+
+const v3_edit_controller_cpp kControllerVtbl{
+    kUnknown,
+    kPluginBase,
+    {
+        // One object holds both halves, so the component's state is already applied.
+        [](void* self, v3_bstream** stream) -> v3_result {
+          if (stream == nullptr) return V3_INVALID_ARG;
+          Owner(self)->SyncHostValuesFromPlugin();
+          return V3_OK;
+        },
+        [](void*, v3_bstream** stream) -> v3_result { return stream ? V3_OK : V3_INVALID_ARG; },  // no own state
+        [](void*, v3_bstream** stream) -> v3_result { return stream ? V3_OK : V3_INVALID_ARG; },
+        [](void* self) { return Owner(self)->ParameterCount(); },
+        [](void* self, int32_t idx, v3_param_info* info) { return Owner(self)->ParameterInfo(idx, info); },
+        [](void* self, v3_param_id id, double value, v3_str_128 out) {
+          return Owner(self)->StringForValue(id, value, out);
+        },
+        [](void* self, v3_param_id id, int16_t* text, double* out) {
+          return Owner(self)->ValueForString(id, text, out);
+        },
+        [](void* self, v3_param_id id, double value) { return Owner(self)->ToPlain(id, value); },
+        [](void* self, v3_param_id id, double value) { return Owner(self)->ToNormalised(id, value); },
+        [](void* self, v3_param_id id) { return Owner(self)->HostParameterValue(id); },
+        [](void* self, v3_param_id id, double value) { return Owner(self)->SetHostParameterValue(id, value); },
+        [](void* self, v3_component_handler** handler) { return Owner(self)->SetComponentHandler(handler); },
+        // No editor view on this platform yet: hosts show their generic controls.
+        [](void*, const char*) -> v3_plugin_view** { return nullptr; },
+    }};
+
+const v3_process_context_requirements_cpp kContextRequirementsVtbl{
+    kUnknown,
+    {[](void*) -> uint32_t { return V3_PROCESS_CTX_NEED_TRANSPORT_STATE; }},
+};
+
+const v3_unit_information_cpp kUnitInfoVtbl{
+    kUnknown,
+    {
+        [](void*) -> int32_t { return 1; },
+        [](void* self, int32_t idx, v3_unit_info* info) { return Owner(self)->UnitInfo(idx, info); },
+        [](void*) -> int32_t { return 1; },
+        [](void* self, int32_t idx, v3_program_list_info* info) { return Owner(self)->ProgramListInfo(idx, info); },
+        [](void* self, int32_t list, int32_t program, v3_str_128 name) {
+          return Owner(self)->ProgramName(list, program, name);
+        },
+        [](void*, int32_t, int32_t, const char*, v3_str_128) -> v3_result { return V3_FALSE; },
+        [](void*, int32_t, int32_t) -> v3_result { return V3_FALSE; },
+        [](void*, int32_t, int32_t, int16_t, v3_str_128) -> v3_result { return V3_FALSE; },
+        [](void*) -> int32_t { return kRootUnitId; },
+        [](void*, int32_t unit) -> v3_result { return unit == kRootUnitId ? V3_OK : V3_INVALID_ARG; },
+        [](void*, int32_t, int32_t, int32_t, int32_t, int32_t* unit) -> v3_result {
+          if (unit == nullptr) return V3_INVALID_ARG;
+          *unit = kRootUnitId;
+          return V3_OK;
+        },
+        [](void*, int32_t, int32_t, v3_bstream**) -> v3_result { return V3_NOT_IMPLEMENTED; },
+    }};
+
+const InfoListenerVtbl kInfoListenerVtbl{
+    kUnknown,
+    {[](void* self, v3_attribute_list** list) { return Owner(self)->SetChannelContextInfos(list); }},
+};
+
+// Flushes denormals to zero for the duration of a block: filters decaying into silence
+// otherwise cost a hundred times their normal time on x86.
+class DenormalGuard {
+public:
+#if defined(__SSE2__)
+  DenormalGuard() noexcept : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }
+  ~DenormalGuard() { _mm_setcsr(saved_); }
+private:
+  unsigned saved_;
+#endif
+};
+
+bool IsAudio(int32_t mediaType) { return mediaType == V3_AUDIO; }
+
+std::string OffOn(double normalised) { return normalised >= 0.5 ? "on" : "off"; }
+
+}  // namespace
+
+PluginInstance::PluginInstance(std::unique_ptr<WrappedPlugin> plugin)
+    : component_{&kComponentVtbl, this},
+      processor_{&kProcessorVtbl, this},
+      controller_{&kControllerVtbl, this},
+      contextRequirements_{&kContextRequirementsVtbl, this},
+      unitInfo_{&kUnitInfoVtbl, this},
+      infoListener_{&kInfoListenerVtbl, this},
+      plugin_(std::move(plugin)),
+      pluginParams_(plugin_->ParameterCount()),
+      hostValues_(new std::atomic<double>[static_cast<std::size_t>(pluginParams_)]) {
+  SyncHostValuesFromPlugin();
+}
+
+PluginInstance::~PluginInstance() {
+  if (handler_ != nullptr) vst3::Release(handler_);
+}
+
+v3_result PluginInstance::QueryInterface(const v3_tuid iid, void** obj) {
+  if (obj == nullptr) return V3_INVALID_ARG;
+  Face* face = nullptr;
+  if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_plugin_base_iid) ||
+      v3_tuid_match(iid, v3_component_iid)) {
+    face = &component_;
+  } else if (v3_tuid_match(iid, v3_audio_processor_iid)) {
+    face = &processor_;
+  } else if (v3_tuid_match(iid, v3_edit_controller_iid)) {
+    face = &controller_;
+  } else if (v3_tuid_match(iid, v3_process_context_requirements_iid)) {
+    face = &contextRequirements_;
+  } else if (v3_tuid_match(iid, v3_unit_information_iid)) {
+    face = &unitInfo_;
+  } else if (v3_tuid_match(iid, kInfoListenerIid)) {
+    face = &infoListener_;
+  }
+  if (face == nullptr) {
+    *obj = nullptr;
+    return V3_NO_INTERFACE;
+  }
+  AddRef();
+  *obj = face;
+  return V3_OK;
+}
+
+uint32_t PluginInstance::AddRef() noexcept { return refCount_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+uint32_t PluginInstance::Release() noexcept {
+  const uint32_t left = refCount_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0) delete this;
+  return left;
+}
+
+// --- IPluginBase -------------------------------------------------------------------------------
+
+v3_result PluginInstance::Initialize(v3_funknown** context) {
+  // Single-component hosts may initialise through the component and the controller alike.
+  if (initialized_) return V3_OK;
+  initialized_ = true;
+  if (context == nullptr) return V3_OK;
+  void* app = nullptr;
+  if (vst3::QueryInterface(context, v3_host_application_iid, &app) == V3_OK && app != nullptr) {
+    auto** host = static_cast<v3_host_application**>(app);
+    v3_str_128 name{};
+    try {
+      if (Vtbl(host)->get_name(host, name) == V3_OK) plugin_->SetHostName(Utf16ToUtf8(name, 128));
+    } catch (...) {
+      // A host name that cannot be stored leaves the host unidentified.
+    }
+    vst3::Release(host);
+  }
+  return V3_OK;
+}
+
+v3_result PluginInstance::Terminate() {
+  if (handler_ != nullptr) {
+    vst3::Release(handler_);
+    handler_ = nullptr;
+  }
+  initialized_ = false;
+  return V3_OK;
+}
+
+// --- IComponent --------------------------------------------------------------------------------
+
+int32_t PluginInstance::BusCount(int32_t mediaType, int32_t direction) const {
+  return IsAudio(mediaType) && (direction == V3_INPUT || direction == V3_OUTPUT) ? 1 : 0;
+}
+
+v3_result PluginInstance::BusInfo(int32_t mediaType, int32_t direction, int32_t index, v3_bus_info* info) const {
+  if (info == nullptr || !IsAudio(mediaType) || index != 0 || (direction != V3_INPUT && direction != V3_OUTPUT))
+    return V3_INVALID_ARG;
+  std::memset(info, 0, sizeof(*info));
+  info->media_type = V3_AUDIO;
+  info->direction = direction;
+  info->channel_count = channels_;
+  Utf8ToUtf16(direction == V3_INPUT ? "Input" : "Output", info->bus_name, 128);
+  info->bus_type = V3_MAIN;
+  info->flags = V3_DEFAULT_ACTIVE;
+  return V3_OK;
+}
+
+v3_result PluginInstance::ActivateBus(int32_t mediaType, int32_t direction, int32_t index, bool state) {
+  if (!IsAudio(mediaType) || index != 0) return V3_INVALID_ARG;
+  if (direction == V3_INPUT) {
+    inputBusActive_ = state;
+  } else if (direction == V3_OUTPUT) {
+    outputBusActive_ = state;
+  } else {
+    return V3_INVALID_ARG;
+  }
+  return V3_OK;
+}
+
+v3_result PluginInstance::SetActive(bool state) {
+  active_.store(state, std::memory_order_release);
+  return V3_OK;
+}
+
+v3_result PluginInstance::GetState(v3_bstream** stream) {
+  if (stream == nullptr) return V3_INVALID_ARG;
+  try {
+    std::vector<uint8_t> chunk;
+    const bool written = plugin_->WriteState(chunk);
+    const int32_t flag = hostBypass_.load() ? 1 : 0;
+    uint8_t flagBytes[4];
+    std::memcpy(flagBytes, &flag, 4);  // little-endian machines: the stored byte order
+    chunk.insert(chunk.end(), flagBytes, flagBytes + 4);
+    std::size_t done = 0;
+    while (done < chunk.size()) {
+      const auto ask = static_cast<int32_t>(std::min<std::size_t>(chunk.size() - done, 1u << 30));
+      int32_t wrote = 0;
+      if (Vtbl(stream)->write(stream, chunk.data() + done, ask, &wrote) != V3_OK || wrote <= 0) return V3_FALSE;
+      done += static_cast<std::size_t>(std::min(wrote, ask));
+    }
+    return written ? V3_OK : V3_FALSE;
+  } catch (...) {
+    return V3_INTERNAL_ERR;
+  }
+}
+
+v3_result PluginInstance::SetState(v3_bstream** stream) {
+  if (stream == nullptr) return V3_INVALID_ARG;
+  // A state larger than this is not ours; stop before a broken stream exhausts memory.
+  constexpr std::size_t kMaxStateBytes = std::size_t{1} << 28;
+  try {
+    std::vector<uint8_t> chunk;
+    uint8_t block[128];
+    // Streams may return fewer bytes than asked before their end: read until one returns none.
+    for (;;) {
+      int32_t got = 0;
+      if (Vtbl(stream)->read(stream, block, sizeof block, &got) != V3_OK || got <= 0) break;
+      chunk.insert(chunk.end(), block, block + std::min<int32_t>(got, sizeof block));
+      if (chunk.size() > kMaxStateBytes) return V3_FALSE;
+    }
+    const int32_t pos = plugin_->ReadState(chunk, 0);
+    if (pos < 0 || static_cast<int64_t>(pos) + 4 > static_cast<int64_t>(chunk.size())) return V3_FALSE;
+    int32_t flag = 0;
+    std::memcpy(&flag, chunk.data() + pos, 4);
+    SyncHostValuesFromPlugin();
+    hostBypass_.store(flag != 0);
+    plugin_->OnStateRestored();
+    return V3_OK;
+  } catch (...) {
+    return V3_INTERNAL_ERR;
+  }
+}
+
+// --- IAudioProcessor ---------------------------------------------------------------------------
+
+v3_result PluginInstance::SetBusArrangements(const v3_speaker_arrangement* inputs, int32_t numInputs,
+                                             const v3_speaker_arrangement* outputs, int32_t numOutputs) {
+  if (active_.load(std::memory_order_acquire)) return V3_FALSE;
+  if (numInputs != 1 || numOutputs != 1 || inputs == nullptr || outputs == nullptr) return V3_FALSE;
+  if (inputs[0] != outputs[0]) return V3_FALSE;  // "1-1 2-2": as many outputs as inputs
+  if (inputs[0] == kSpeakerMono) {
+    channels_ = 1;
+  } else if (inputs[0] == kSpeakerStereo) {
+    channels_ = 2;
+  } else {
+    return V3_FALSE;
+  }
+  return V3_OK;
+}
+
+v3_result PluginInstance::BusArrangement(int32_t direction, int32_t index, v3_speaker_arrangement* arrangement) const {
+  if (arrangement == nullptr || index != 0 || (direction != V3_INPUT && direction != V3_OUTPUT)) return V3_INVALID_ARG;
+  *arrangement = channels_ == 1 ? kSpeakerMono : kSpeakerStereo;
+  return V3_OK;
+}
+
+v3_result PluginInstance::SetupProcessing(const v3_process_setup* setup) {
+  if (setup == nullptr) return V3_INVALID_ARG;
+  // Buffers are resized here; a host must not do this while the processor is active.
+  if (active_.load(std::memory_order_acquire)) return V3_FALSE;
+  if (!(setup->sample_rate > 0.0) || !std::isfinite(setup->sample_rate) || setup->max_block_size <= 0) return V3_INVALID_ARG;
+  if (setup->symbolic_sample_size != V3_SAMPLE_32 && setup->symbolic_sample_size != V3_SAMPLE_64) return V3_FALSE;
+  try {
+    sampleSize_ = setup->symbolic_sample_size;
+    bridge_.Prepare(setup->max_block_size);
+    plugin_->SetupProcessing(setup->sample_rate, setup->max_block_size);
+  } catch (...) {
+    return V3_NOMEM;
+  }
+  return V3_OK;
+}
+
+v3_result PluginInstance::SetProcessing(bool state) {
+  processing_.store(state, std::memory_order_release);
+  return V3_OK;
+}
+
+v3_result PluginInstance::Process(v3_process_data* data) noexcept {
+  if (data == nullptr) return V3_INVALID_ARG;
+  DenormalGuard denormals;
+  ApplyParameterChanges(data->input_params);
+  if (data->ctx != nullptr) plugin_->SetTransportPlaying((data->ctx->state & V3_PROCESS_CTX_PLAYING) != 0);
+
+  const int32_t frames = data->nframes;
+  if (frames <= 0) return V3_OK;  // a parameter flush
+  const bool doubles = data->symbolic_sample_size == V3_SAMPLE_64;
+  const v3_audio_bus_buffers* in = data->num_input_buses > 0 && inputBusActive_ ? data->inputs : nullptr;
+  v3_audio_bus_buffers* out = data->num_output_buses > 0 ? data->outputs : nullptr;
+
+  uint64_t audible = 0;
+  if (bridge_.MaxFrames() == 0) {
+    BlockBridge::SilenceBus(out, doubles, 0, frames);  // processing before any set-up
+  } else {
+    const bool bypass = hostBypass_.load(std::memory_order_relaxed);
+    // More frames than announced: the plug-in sees them in slices of the announced size.
+    for (int32_t offset = 0; offset < frames; offset += bridge_.MaxFrames()) {
+      const int32_t n = std::min(frames - offset, bridge_.MaxFrames());
+      const int32_t connected = bridge_.LoadInputs(in, doubles, offset, n);
+      bridge_.ClearOutputs(n);
+      if (bypass) {
+        bridge_.CopyInputsToOutputs(n);
+      } else {
+        plugin_->ProcessBlock(bridge_.Inputs(), bridge_.Outputs(), connected, n);
+      }
+      audible |= bridge_.StoreOutputs(out, doubles, offset, n);
+    }
+  }
+  if (out != nullptr) {
+    const int32_t channels = std::clamp(out->num_channels, 0, 64);
+    const uint64_t all = channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << channels) - 1;
+    out->channel_silence_bitset = all & ~audible;
+  }
+  return V3_OK;
+}
+
+void PluginInstance::ApplyParameterChanges(v3_param_changes** changes) noexcept {
+  if (changes == nullptr) return;
+  const int32_t queues = Vtbl(changes)->get_param_count(changes);
+  for (int32_t q = 0; q < queues; ++q) {
+    v3_param_value_queue** queue = Vtbl(changes)->get_param_data(changes, q);
+    if (queue == nullptr) continue;
+    const v3_param_id id = Vtbl(queue)->get_param_id(queue);
+    const int32_t points = Vtbl(queue)->get_point_count(queue);
+    if (points <= 0) continue;
+    // Only the last value of each parameter in a block matters to this plug-in.
+    int32_t offset = 0;
+    double value = 0.0;
+    if (Vtbl(queue)->get_point(queue, points - 1, &offset, &value) != V3_OK || !std::isfinite(value)) continue;
+    value = std::clamp(value, 0.0, 1.0);
+    if (IsPluginParameter(id)) {
+      plugin_->ApplyHostChange(static_cast<int32_t>(id), value, offset);
+      hostValues_[id].store(plugin_->ParameterNormalised(static_cast<int32_t>(id)), std::memory_order_relaxed);
+    } else if (id == kHostBypassParamId) {
+      hostBypass_.store(value >= 0.5, std::memory_order_relaxed);
+    } else if (id == kProgramParamId) {
+      const int32_t program = ProgramFromNormalised(value);
+      // The host usually selected the program through the controller already.
+      if (program != currentProgram_.load()) {
+        try {
+          SelectProgram(program, false);
+        } catch (...) {
+        }
+      }
+    }
+  }
+}
+
+// --- IEditController ---------------------------------------------------------------------------
+
+int32_t PluginInstance::ParameterCount() const { return pluginParams_ + 2; }
+
+v3_result PluginInstance::ParameterInfo(int32_t index, v3_param_info* info) const {
+  if (info == nullptr || index < 0 || index >= ParameterCount()) return V3_INVALID_ARG;
+  std::memset(info, 0, sizeof(*info));
+  info->unit_id = kRootUnitId;
+  try {
+    if (index < pluginParams_) {
+      const ParameterDescription d = plugin_->DescribeParameter(index);
+      info->param_id = static_cast<v3_param_id>(index);
+      Utf8ToUtf16(d.title, info->title, 128);
+      Utf8ToUtf16(d.title, info->short_title, 128);
+      Utf8ToUtf16(d.units, info->units, 128);
+      info->step_count = d.stepCount;
+      info->default_normalised_value = d.defaultNormalised;
+      info->flags = V3_PARAM_CAN_AUTOMATE | (d.isList ? V3_PARAM_IS_LIST : 0);
+    } else if (index == pluginParams_) {
+      info->param_id = kHostBypassParamId;
+      Utf8ToUtf16("Bypass", info->title, 128);
+      Utf8ToUtf16("Bypass", info->short_title, 128);
+      info->step_count = 1;
+      info->flags = V3_PARAM_CAN_AUTOMATE | V3_PARAM_IS_BYPASS;
+    } else {
+      info->param_id = kProgramParamId;
+      Utf8ToUtf16("Program", info->title, 128);
+      Utf8ToUtf16("Program", info->short_title, 128);
+      info->step_count = std::max(plugin_->PresetCount() - 1, 0);
+      info->flags = V3_PARAM_IS_LIST | V3_PARAM_PROGRAM_CHANGE;
+    }
+  } catch (...) {
+    return V3_INTERNAL_ERR;
+  }
+  return V3_OK;
+}
+
+v3_result PluginInstance::StringForValue(v3_param_id id, double normalised, int16_t* out) const {
+  if (out == nullptr || !std::isfinite(normalised)) return V3_INVALID_ARG;
+  normalised = std::clamp(normalised, 0.0, 1.0);
+  try {
+    std::string text;
+    if (IsPluginParameter(id)) {
+      text = plugin_->DisplayText(static_cast<int32_t>(id), normalised);
+    } else if (id == kHostBypassParamId) {
+      text = OffOn(normalised);
+    } else if (id == kProgramParamId) {
+      text = plugin_->PresetName(ProgramFromNormalised(normalised));
+    } else {
+      return V3_INVALID_ARG;
+    }
+    Utf8ToUtf16(text, out, 128);
+  } catch (...) {
+    return V3_INTERNAL_ERR;
+  }
+  return V3_OK;
+}
+
+v3_result PluginInstance::ValueForString(v3_param_id id, const int16_t* text, double* out) const {
+  if (text == nullptr || out == nullptr) return V3_INVALID_ARG;
+  try {
+    const std::string utf8 = Utf16ToUtf8(text, 128);
+    if (IsPluginParameter(id)) {
+      const std::optional<double> value = plugin_->NormalisedFromText(static_cast<int32_t>(id), utf8);
+      if (!value) return V3_FALSE;
+      *out = *value;
+      return V3_OK;
+    }
+    if (id == kHostBypassParamId) {
+      if (utf8 == "off" || utf8 == "0") { *out = 0.0; return V3_OK; }
+      if (utf8 == "on" || utf8 == "1") { *out = 1.0; return V3_OK; }
+      return V3_FALSE;
+    }
+    if (id == kProgramParamId) {
+      const int32_t count = plugin_->PresetCount();
+      for (int32_t i = 0; i < count; ++i) {
+        if (plugin_->PresetName(i) == utf8) {
+          *out = count > 1 ? static_cast<double>(i) / (count - 1) : 0.0;
+          return V3_OK;
+        }
+      }
+      return V3_FALSE;
+    }
+  } catch (...) {
+    return V3_INTERNAL_ERR;
+  }
+  return V3_INVALID_ARG;
+}
+
+double PluginInstance::ToPlain(v3_param_id id, double normalised) const {
+  normalised = std::isfinite(normalised) ? std::clamp(normalised, 0.0, 1.0) : 0.0;
+  if (IsPluginParameter(id)) return plugin_->ToPlain(static_cast<int32_t>(id), normalised);
+  if (id == kHostBypassParamId) return normalised >= 0.5 ? 1.0 : 0.0;
+  if (id == kProgramParamId) return ProgramFromNormalised(normalised);
+  return normalised;
+}
+
+double PluginInstance::ToNormalised(v3_param_id id, double plain) const {
+  if (!std::isfinite(plain)) return 0.0;
+  if (IsPluginParameter(id)) return std::clamp(plugin_->ToNormalised(static_cast<int32_t>(id), plain), 0.0, 1.0);
+  if (id == kHostBypassParamId) return plain >= 0.5 ? 1.0 : 0.0;
+  if (id == kProgramParamId) {
+    const int32_t last = std::max(plugin_->PresetCount() - 1, 1);
+    return std::clamp(std::round(plain), 0.0, static_cast<double>(last)) / last;
+  }
+  return std::clamp(plain, 0.0, 1.0);
+}
+
+double PluginInstance::HostParameterValue(v3_param_id id) const {
+  if (IsPluginParameter(id)) return hostValues_[id].load(std::memory_order_relaxed);
+  if (id == kHostBypassParamId) return hostBypass_.load() ? 1.0 : 0.0;
+  if (id == kProgramParamId) {
+    const int32_t last = plugin_->PresetCount() - 1;
+    return last > 0 ? static_cast<double>(currentProgram_.load()) / last : 0.0;
+  }
+  return 0.0;
+}
+
+v3_result PluginInstance::SetHostParameterValue(v3_param_id id, double normalised) {
+  if (!std::isfinite(normalised)) return V3_INVALID_ARG;
+  normalised = std::clamp(normalised, 0.0, 1.0);
+  if (IsPluginParameter(id)) {
+    // The host's side only: the value reaches the plug-in with the next block's changes.
+    hostValues_[id].store(normalised, std::memory_order_relaxed);
+    return V3_OK;
+  }
+  if (id == kHostBypassParamId) {
+    hostBypass_.store(normalised >= 0.5);
+    return V3_OK;
+  }
+  if (id == kProgramParamId) {
+    try {
+      return SelectProgram(ProgramFromNormalised(normalised), true) ? V3_OK : V3_FALSE;
+    } catch (...) {
+      return V3_INTERNAL_ERR;
+    }
+  }
+  return V3_INVALID_ARG;
+}
+
+v3_result PluginInstance::SetComponentHandler(v3_component_handler** handler) {
+  if (handler != nullptr) vst3::AddRef(handler);
+  if (handler_ != nullptr) vst3::Release(handler_);
+  handler_ = handler;
+  return V3_OK;
+}
+
+void PluginInstance::SyncHostValuesFromPlugin() {
+  for (int32_t i = 0; i < pluginParams_; ++i)
+    hostValues_[i].store(std::clamp(plugin_->ParameterNormalised(i), 0.0, 1.0), std::memory_order_relaxed);
+}
+
+int32_t PluginInstance::ProgramFromNormalised(double normalised) const {
+  const int32_t last = std::max(plugin_->PresetCount() - 1, 0);
+  return static_cast<int32_t>(std::lround(std::clamp(normalised, 0.0, 1.0) * last));
+}
+
+bool PluginInstance::SelectProgram(int32_t program, bool notifyHost) {
+  if (program < 0 || program >= plugin_->PresetCount()) return false;
+  if (!plugin_->RestorePreset(program)) return false;
+  currentProgram_.store(program);
+  SyncHostValuesFromPlugin();
+  if (notifyHost && handler_ != nullptr) Vtbl(handler_)->restart_component(handler_, V3_RESTART_PARAM_VALUES_CHANGED);
+  return true;
+}
+
+// --- IUnitInfo ---------------------------------------------------------------------------------
+
+v3_result PluginInstance::UnitInfo(int32_t index, v3_unit_info* info) const {
+  if (info == nullptr || index != 0) return V3_INVALID_ARG;
+  std::memset(info, 0, sizeof(*info));
+  info->id = kRootUnitId;
+  info->parent_unit_id = -1;
+  Utf8ToUtf16("Root", info->name, 128);
+  info->program_list_id = kProgramListId;
+  return V3_OK;
+}
+
+v3_result PluginInstance::ProgramListInfo(int32_t index, v3_program_list_info* info) const {
+  if (info == nullptr || index != 0) return V3_INVALID_ARG;
+  std::memset(info, 0, sizeof(*info));
+  info->id = kProgramListId;
+  Utf8ToUtf16("Presets", info->name, 128);
+  info->programCount = plugin_->PresetCount();
+  return V3_OK;
+}
+
+v3_result PluginInstance::ProgramName(int32_t listId, int32_t program, int16_t* name) const {
+  if (name == nullptr || listId != kProgramListId || program < 0 || program >= plugin_->PresetCount())
+    return V3_INVALID_ARG;
+  try {
+    Utf8ToUtf16(plugin_->PresetName(program), name, 128);
+  } catch (...) {
+    return V3_INTERNAL_ERR;
+  }
+  return V3_OK;
+}
+
+// --- IInfoListener -----------------------------------------------------------------------------
+
+v3_result PluginInstance::SetChannelContextInfos(v3_attribute_list** list) {
+  if (list == nullptr) return V3_INVALID_ARG;
+  v3_str_128 name{};
+  if (Vtbl(list)->get_string(list, kChannelNameKey, name, sizeof name) == V3_OK) {
+    try {
+      plugin_->SetTrackName(Utf16ToUtf8(name, 128));
+    } catch (...) {
+      return V3_INTERNAL_ERR;
+    }
+  }
+  return V3_OK;
+}
+
+}  // namespace vardel::vst3

@@ -1,0 +1,67 @@
+#pragma once
+// What the VST3 wrapper needs of a plug-in. The wrapper owns every VST3 detail (buses, sample
+// formats, queues, streams, the host-bypass and program parameters); the plug-in behind this
+// interface sees double-precision blocks, normalised parameter values and its own state bytes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vardel::vst3 {
+
+struct ParameterDescription {
+  std::string title;
+  std::string units;         // empty for parameters shown by display texts
+  int32_t stepCount = 0;     // 0 for continuous parameters
+  bool isList = false;       // the host may show the values as a list
+  double defaultNormalised = 0.0;
+};
+
+class WrappedPlugin {
+public:
+  virtual ~WrappedPlugin() = default;
+
+  // Parameters, addressed by index 0..ParameterCount()-1 (the VST3 parameter ID is the index).
+  virtual int32_t ParameterCount() const = 0;
+  virtual ParameterDescription DescribeParameter(int32_t index) const = 0;
+  // Current value as the plug-in stores it (after stepping and limiting), any thread.
+  virtual double ParameterNormalised(int32_t index) const = 0;
+  // A change sent by the host with a block: store, then notify the plug-in as a host change.
+  // Audio thread, before the block; must not allocate.
+  virtual void ApplyHostChange(int32_t index, double normalised, int32_t sampleOffset) noexcept = 0;
+  virtual double ToPlain(int32_t index, double normalised) const = 0;
+  virtual double ToNormalised(int32_t index, double plain) const = 0;
+  virtual std::string DisplayText(int32_t index, double normalised) const = 0;
+  virtual std::optional<double> NormalisedFromText(int32_t index, std::string_view text) const = 0;
+
+  // Host facts.
+  virtual void SetHostName(std::string_view name) = 0;
+  virtual void SetTrackName(std::string_view name) = 0;
+
+  // Processing. SetupProcessing runs on a host thread while no block runs; it may allocate.
+  virtual void SetupProcessing(double sampleRate, int32_t maxBlockSize) = 0;
+  virtual void SetTransportPlaying(bool playing) noexcept = 0;
+  // inputs and outputs each hold two channel buffers of at least frames samples, whatever
+  // the bus width; connectedInputs (0, 1 or 2) says how many inputs carry audio. The outputs
+  // arrive zeroed. frames never exceeds the maximum block size of the last set-up.
+  virtual void ProcessBlock(double* const* inputs, double* const* outputs, int32_t connectedInputs,
+                            int32_t frames) noexcept = 0;
+  virtual uint32_t TailSamples() const = 0;
+  virtual uint32_t LatencySamples() const = 0;
+
+  // State: the plug-in's own bytes (the wrapper appends its bypass flag).
+  virtual bool WriteState(std::vector<uint8_t>& chunk) = 0;
+  // Returns the position after the state, or -1.
+  virtual int32_t ReadState(const std::vector<uint8_t>& chunk, int32_t start) = 0;
+  // A host state restore has completed: parameter values may be shown wherever they are shown.
+  virtual void OnStateRestored() = 0;
+
+  // Preset slots, the host's program list.
+  virtual int32_t PresetCount() const = 0;
+  virtual std::string PresetName(int32_t index) const = 0;
+  virtual bool RestorePreset(int32_t index) = 0;
+};
+
+}  // namespace vardel::vst3

@@ -1,0 +1,20 @@
+#pragma once
+// Sizes and constants of the analysis and the cuts.
+
+#include <cstdint>
+
+#include "plugin/parameters.h"
+
+namespace vardel {
+
+inline constexpr std::int32_t kAnalysisFftSize = 8192;   // history, window and transform length
+inline constexpr std::int32_t kAnalysisBinCount = kAnalysisFftSize / 2;
+inline constexpr std::int32_t kAnalysisHop = 256;        // an analysis runs when hopCounter reaches it
+inline constexpr std::int32_t kBandCount = 50;
+inline constexpr double kMaxLearnedCutDb = -18.0;        // deepest learned cut after scaling
+inline constexpr std::int32_t kAutoLearnSeconds = 10;
+inline constexpr std::int32_t kLogicTailSamples = 0xffffff;
+inline constexpr std::int32_t kPeakFinderHarmonicCount = 60;
+inline constexpr std::int32_t kSpectrumPointCount = 256;  // points of a spectrum frame and the cut curve
+
+}  // namespace vardel

@@ -1,0 +1,46 @@
+#pragma once
+// VardelOrvanthe's identity and fixed configuration. The deliverable being built (VST3 on Linux,
+// Windows or macOS, or AAX) is chosen by the build (VARDEL_DELIVERABLE) and changes the version and
+// the idle timer's period.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/framework/plugin_config.h"
+
+namespace vardel {
+
+inline constexpr std::int32_t kParamCount = 6;
+inline constexpr std::int32_t kPresetCount = 14;
+
+#if defined(VARDEL_DELIVERABLE_AAX)
+inline constexpr std::int32_t kPluginVersion = 0x10101;
+inline constexpr std::string_view kPluginVersionText = "1.1.1";
+#else
+inline constexpr std::int32_t kPluginVersion = 0x10102;
+inline constexpr std::string_view kPluginVersionText = "1.1.2";
+#endif
+
+#if defined(VARDEL_DELIVERABLE_MAC_VST3)
+inline constexpr std::int32_t kIdleTimerPeriodMs = 20;
+#else
+inline constexpr std::int32_t kIdleTimerPeriodMs = 50;
+#endif
+
+inline constexpr std::string_view kPluginName = "VardelOrvanthe";
+inline constexpr std::string_view kMakerName = "Vardel";
+inline constexpr std::string_view kChannelLayouts = "1-1 2-2";
+inline constexpr std::int32_t kPluginUniqueId = FourCharCode("gCUy");
+inline constexpr std::int32_t kPluginMakerId = FourCharCode("Vrdl");
+
+inline constexpr std::int32_t kEditorWidth = 800;
+inline constexpr std::int32_t kEditorHeight = 600;
+inline constexpr std::int32_t kEditorMinWidth = 266;
+inline constexpr std::int32_t kEditorMaxWidth = 2400;
+inline constexpr std::int32_t kEditorMinHeight = 200;
+inline constexpr std::int32_t kEditorMaxHeight = 1800;
+
+// The record handed to the framework base by the constructor.
+PluginConfig MakePluginConfig();
+
+}  // namespace vardel

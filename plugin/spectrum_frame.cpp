@@ -1,0 +1,7 @@
+#include "plugin/vardel_orvanthe.h"
+
+namespace vardel {
+
+void VardelOrvanthe::SendSpectrumFrame() {}
+
+}  // namespace vardel

@@ -1,0 +1,39 @@
+#include "plugin/vardel_orvanthe.h"
+
+#include "plugin/configuration.h"
+#include "plugin/factory_presets.h"
+#include "plugin/parameters.h"
+
+namespace vardel {
+
+VardelOrvanthe::VardelOrvanthe(const InstanceInfo& info)
+    // Steps 1 and 2: the framework base from the configuration record, then the members in
+    // declaration order (their initialisers).
+    : PluginBase(MakePluginConfig(), info) {
+  // Step 3.
+  InitParameters(*this);
+  // Step 5.
+  uiMode = ReadPreferences();
+  // Step 7: slot 0 holds the state as it is now; then the factory presets.
+  MakeDefaultPreset();
+  MakeFactoryPresets(*this);
+}
+
+VardelOrvanthe::~VardelOrvanthe() {
+  // A host may release the instance on another thread than the UI thread: no tick may run into
+  // members that are being released.
+  StopIdleTicks();
+}
+
+std::recursive_mutex& PluginCreationLock() {
+  // Never destroyed: instances may be released by hosts after static destruction has begun.
+  static auto* lock = new std::recursive_mutex;
+  return *lock;
+}
+
+std::unique_ptr<VardelOrvanthe> NewPluginInstance(const InstanceInfo& info) {
+  std::lock_guard lock(PluginCreationLock());
+  return std::make_unique<VardelOrvanthe>(info);
+}
+
+}  // namespace vardel

@@ -1,0 +1,83 @@
+#pragma once
+// VardelOrvanthe: the plug-in. One object per instance a host creates; it learns the narrow
+// resonant peaks of its input and cuts them with up to kBandCount bell bands.
+//
+// The framework base (PluginBase) reaches it only through the overrides below. Members stand in the
+// order in which they are created; the destructor releases them in reverse.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/framework/plugin_base.h"
+#include "plugin/analysis_state.h"
+
+namespace vardel {
+
+struct VardelOrvantheTestAccess;
+
+class VardelOrvanthe final : public PluginBase {
+public:
+  // Runs the seven construction steps: configuration and base, members, parameters, page-load hook,
+  // colour preference, analysis state, preset slots. Throws (after releasing everything built so
+  // far) when memory runs out.
+  explicit VardelOrvanthe(const InstanceInfo& info);
+  ~VardelOrvanthe() override;
+  VardelOrvanthe(const VardelOrvanthe&) = delete;
+  VardelOrvanthe& operator=(const VardelOrvanthe&) = delete;
+
+  // ---- Overrides of the framework, in the order of their slots ----
+  void HandleParentResize(std::int32_t /*width*/, std::int32_t /*height*/) override {}
+  void HandleEditorOpened() override;
+  void HandleEditorClosed() override {}
+  void HandleParamChange(std::int32_t paramIdx, EParamSource source, std::int32_t sampleOffset) override;
+  void HandleParamChangeForEditor(std::int32_t /*paramIdx*/, EParamSource /*source*/) override {}
+  bool HandleEditorMessage(std::int32_t msgTag, std::int32_t ctrlTag, std::int32_t dataSize,
+                           const void* data) override;
+  void SendSpectrumFrame() override;
+  void ProcessAudioBlock(double** inputs, double** outputs, std::int32_t frames) noexcept override;
+  void ResetProcessing() override;
+
+  // ---- Colour preference ----
+  // The mode stored in "preferences.json" in the settings folder (creating the folder when missing);
+  // kUiModeAuto when there is none.
+  std::int32_t ReadPreferences();
+  // Replaces "preferences.json" with {"dark":mode}, under SettingsFileLock.
+  void WritePreferences(std::int32_t mode);
+
+private:
+  friend struct VardelOrvantheTestAccess;
+
+  // Counters, flags and plain members. Those that other threads write or read while blocks run
+  // (page and host parameter changes, spectrum frames, state restore) are atomics.
+  std::int32_t channelCount = 0;
+  std::int32_t blockSize = 0;
+  std::atomic<std::int32_t> sampleRate{0};
+  std::int32_t learnCountdown = 0;
+  std::int32_t lastPeakCount = 0;
+  std::atomic<std::int32_t> learnMode{kLearnModeAuto};
+  std::int32_t hopCounter = 0;
+  std::int32_t dryBufferFactor = 1;
+  bool wasPlaying = false;
+  std::atomic<bool> deltaOn{false};
+  std::atomic<bool> bypassOn{false};
+  std::atomic<bool> filtersSetup{false};
+  std::atomic<bool> learningComplete{false};
+  std::atomic<bool> curveDirty{true};
+  std::vector<std::string> userPresetNames;
+  std::mutex SettingsFileLock;
+  std::atomic<std::int32_t> uiMode{0};
+};
+
+// Creates an instance under the process-wide creation lock, so constructions never overlap. Throws
+// what the constructor throws; no instance exists then.
+std::unique_ptr<VardelOrvanthe> NewPluginInstance(const InstanceInfo& info);
+
+// The creation lock: recursive, created on first use, alive until the process exits.
+std::recursive_mutex& PluginCreationLock();
+
+}  // namespace vardel

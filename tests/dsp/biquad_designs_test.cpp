@@ -1,0 +1,214 @@
+#include "dsp/biquad_designs.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "dsp/fast_math.h"
+
+namespace vardel {
+namespace {
+
+using Coefficients = std::array<double, 6>;  // a0, a1, a2, b0, b1, b2 as handed to the setter
+constexpr double kPi = std::numbers::pi;
+
+// What the section stores for coefficients handed over unnormalised.
+void ExpectStored(const Dsp::Biquad& b, const Coefficients& handed, double tolerance = 1e-12) {
+  const double a0 = handed[0];
+  EXPECT_NEAR(b.getA0(), a0, tolerance * std::abs(a0));
+  EXPECT_NEAR(b.getA1(), handed[1] / a0, tolerance);
+  EXPECT_NEAR(b.getA2(), handed[2] / a0, tolerance);
+  EXPECT_NEAR(b.getB0(), handed[3] / a0, tolerance);
+  EXPECT_NEAR(b.getB1(), handed[4] / a0, tolerance);
+  EXPECT_NEAR(b.getB2(), handed[5] / a0, tolerance);
+}
+
+double Db(std::complex<double> r) { return 20 * std::log10(std::abs(r)); }
+
+TEST(FastMath, ParabolicSineAtListedPoints) {
+  EXPECT_EQ(ParabolicSine(0), 0);
+  EXPECT_NEAR(ParabolicSine(kPi / 2), 1.0, 1e-7);
+  EXPECT_NEAR(ParabolicSine(kPi), 0.0, 1e-7);
+  EXPECT_NEAR(ParabolicSine(-kPi / 2), -1.0, 1e-7);
+  EXPECT_NEAR(ParabolicSine(kPi / 4), 0.75, 1e-7);  // the parabola, not 0.7071
+  EXPECT_EQ(ParabolicSine(-1.3), -ParabolicSine(1.3));
+}
+
+TEST(FastMath, FastSquareRootAtListedPoints) {
+  EXPECT_EQ(FastSquareRoot(1.0), 1.0);
+  EXPECT_EQ(FastSquareRoot(4.0), 2.0);
+  EXPECT_EQ(FastSquareRoot(2.0), 1.5);
+  EXPECT_EQ(FastSquareRoot(-4.0), 2.0);
+  EXPECT_EQ(FastSquareRoot(0.25), 0.5);
+  for (double x : {0.3, 3.0, 17.0, 1e-3, 1e5}) EXPECT_NEAR(FastSquareRoot(x) / std::sqrt(x), 1.0, 0.065) << x;
+}
+
+// The exact cookbook designs, computed here from the textbook formulas.
+struct ExactCase {
+  double rate, hz, shape;  // shape: Q or bandwidth in octaves
+};
+constexpr ExactCase kExactCases[] = {{44100, 1000, 0.707}, {48000, 100, 2.0}, {96000, 20000, 0.5}, {22050, 7000, 1.1422}};
+
+struct ExactDesign {
+  const char* name;
+  std::function<void(Dsp::Biquad&, double, double, double)> design;
+  std::function<Coefficients(double s, double c, double alphaQ, double alphaBw, double bw)> expected;
+};
+
+TEST(BiquadDesigns, ExactDesignsHandOverTheCookbookCoefficients) {
+  const ExactDesign designs[] = {
+      {"low-pass", DesignLowPassBiquad,
+       [](double, double c, double aq, double, double) {
+         return Coefficients{1 + aq, -2 * c, 1 - aq, (1 - c) / 2, 1 - c, (1 - c) / 2};
+       }},
+      {"high-pass", DesignHighPassBiquad,
+       [](double, double c, double aq, double, double) {
+         return Coefficients{1 + aq, -2 * c, 1 - aq, (1 + c) / 2, -(1 + c), (1 + c) / 2};
+       }},
+      {"band-pass", DesignBandPassBiquad,
+       [](double, double c, double, double ab, double) {
+         return Coefficients{1 + ab, -2 * c, 1 - ab, ab, 0, -ab};
+       }},
+      {"band-stop", DesignBandStopBiquad,
+       [](double, double c, double, double ab, double) {
+         return Coefficients{1 + ab, -2 * c, 1 - ab, 1, -2 * c, 1};
+       }},
+      {"all-pass", DesignAllPassBiquad,
+       [](double, double c, double aq, double, double) {
+         return Coefficients{1 + aq, -2 * c, 1 - aq, 1 - aq, -2 * c, 1 + aq};
+       }},
+      {"skirt band-pass", DesignSkirtBandPassBiquad,
+       [](double, double c, double, double ab, double bw) {
+         return Coefficients{1 + ab, -2 * c, 1 - ab, bw * ab, 0, -bw * ab};
+       }},
+  };
+  for (const ExactDesign& d : designs) {
+    for (const ExactCase& k : kExactCases) {
+      SCOPED_TRACE(testing::Message() << d.name << " " << k.rate << " " << k.hz << " " << k.shape);
+      const double w0 = 2 * kPi * k.hz / k.rate;
+      const double s = std::sin(w0), c = std::cos(w0);
+      const double alphaQ = s / (2 * k.shape);
+      const double alphaBw = s * std::sinh(std::log(2.0) / 2 * k.shape * w0 / s);
+      Dsp::Biquad b;
+      d.design(b, k.rate, k.hz, k.shape);
+      ExpectStored(b, d.expected(s, c, alphaQ, alphaBw, k.shape));
+    }
+  }
+}
+
+// The bell and the shelves follow the cookbook with the parabolic sine and cosine, the cosine
+// taken as the sine a quarter turn on, both after one wrap into [-pi, pi].
+std::pair<double, double> ParabolicSineCosine(double w0) {
+  double w = w0 < -kPi ? w0 + 2 * kPi : (w0 > kPi ? w0 - 2 * kPi : w0);
+  double v = w + kPi / 2;
+  if (v > kPi) v -= 2 * kPi;
+  return {ParabolicSine(w), ParabolicSine(v)};
+}
+
+TEST(BiquadDesigns, BellHandsOverTheCookbookPeakWithParabolicSineAndCosine) {
+  struct Case {
+    double rate, hz, gainDb, bw;
+  };
+  const Case cases[] = {{44100, 1000, -12, 1.1422}, {48000, 150, 6, 0.3}, {96000, 18000, -18, 2}, {44100, 30000, -6, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.rate << " " << k.hz << " " << k.gainDb << " " << k.bw);
+    const double w0 = 2 * kPi * k.hz / k.rate;
+    const auto [s, c] = ParabolicSineCosine(w0);
+    const double alpha = s * std::sinh(std::log(2.0) / 2 * k.bw * w0 / s);  // unwrapped w0
+    const double a = std::pow(10.0, k.gainDb / 40);
+    Dsp::Biquad b;
+    DesignPeakBiquad(b, k.rate, k.hz, k.gainDb, k.bw);
+    ExpectStored(b, {1 + alpha / a, -2 * c, 1 - alpha / a, 1 + alpha * a, -2 * c, 1 - alpha * a});
+    // Wherever the approximation puts the centre, the bell reaches its gain there and is flat at 0 Hz.
+    const double centre = std::acos(std::clamp(c, -1.0, 1.0)) / (2 * kPi);
+    EXPECT_NEAR(Db(b.response(centre)), k.gainDb, 1e-9);
+    EXPECT_NEAR(Db(b.response(0)), 0, 1e-9);
+  }
+}
+
+TEST(BiquadDesigns, BellAboveNyquistWrapsOnce) {
+  // 30 kHz at 44.1 kHz: w0 = 4.274 wraps to -2.009 for the sine and cosine.
+  const double w0 = 2 * kPi * 30000 / 44100;
+  EXPECT_NEAR(w0, 4.27, 0.01);
+  EXPECT_NEAR(w0 - 2 * kPi, -2.01, 0.01);
+  Dsp::Biquad b;
+  DesignPeakBiquad(b, 44100, 30000, -6, 1);
+  const double c = ParabolicSine(w0 - 2 * kPi + kPi / 2);
+  EXPECT_NEAR(b.getA1(), -2 * c / b.getA0(), 1e-12);
+  // The hyperbolic sine keeps the unwrapped w0.
+  const double sw = ParabolicSine(w0 - 2 * kPi);
+  const double a = std::pow(10.0, -6.0 / 40);
+  EXPECT_NEAR(b.getA0(), 1 + sw * std::sinh(std::log(2.0) / 2 * w0 / sw) / a, 1e-12);
+  EXPECT_GT(std::abs(b.getA0() - (1 + sw * std::sinh(std::log(2.0) / 2 * (w0 - 2 * kPi) / sw) / a)), 0.1);
+}
+
+TEST(BiquadDesigns, BellIsFlatAtZeroHertzAndAtZeroDecibels) {
+  Dsp::Biquad b;
+  DesignPeakBiquad(b, 48000, 0, -12, 1);  // s = 0: alpha = 0
+  EXPECT_EQ(b.getA0(), 1);
+  EXPECT_EQ(b.getA2(), 1);
+  EXPECT_EQ(b.getB0(), 1);
+  EXPECT_EQ(b.getB1(), b.getA1());
+  EXPECT_EQ(b.getB2(), 1);
+  for (double f : {0.0, 0.01, 0.2, 0.49}) EXPECT_NEAR(std::abs(b.response(f)), 1, 1e-12);
+
+  for (double bw : {0.1, 1.0, 4.0}) {
+    DesignPeakBiquad(b, 48000, 2500, 0, bw);
+    EXPECT_EQ(b.getB0(), 1);  // numerator equals denominator
+    EXPECT_EQ(b.getB1(), b.getA1());
+    EXPECT_EQ(b.getB2(), b.getA2());
+  }
+}
+
+TEST(BiquadDesigns, ShelvesHandOverTheCookbookShelvesWithTheFastRoots) {
+  struct Case {
+    double rate, hz, gainDb, slope;
+  };
+  const Case cases[] = {{44100, 200, 6, 1}, {48000, 8000, -9, 0.5}, {96000, 1000, 12, 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.rate << " " << k.hz << " " << k.gainDb << " " << k.slope);
+    const auto [s, c] = ParabolicSineCosine(2 * kPi * k.hz / k.rate);
+    const double a = std::pow(10.0, k.gainDb / 40);
+    const double beta = s * FastSquareRoot(a) * FastSquareRoot((a + 1 / a) * (1 / k.slope - 1) + 2);
+    if (k.slope == 1) {
+      EXPECT_EQ(beta, s * FastSquareRoot(a) * 1.5);
+    }
+
+    Dsp::Biquad low, high;
+    DesignLowShelfBiquad(low, k.rate, k.hz, k.gainDb, k.slope);
+    DesignHighShelfBiquad(high, k.rate, k.hz, k.gainDb, k.slope);
+    ExpectStored(low, {(a + 1) + (a - 1) * c + beta, -2 * ((a - 1) + (a + 1) * c), (a + 1) + (a - 1) * c - beta,
+                       a * ((a + 1) - (a - 1) * c + beta), 2 * a * ((a - 1) - (a + 1) * c),
+                       a * ((a + 1) - (a - 1) * c - beta)});
+    ExpectStored(high, {(a + 1) - (a - 1) * c + beta, 2 * ((a - 1) - (a + 1) * c), (a + 1) - (a - 1) * c - beta,
+                        a * ((a + 1) + (a - 1) * c + beta), -2 * a * ((a - 1) + (a + 1) * c),
+                        a * ((a + 1) + (a - 1) * c - beta)});
+    // The shelf gains are exact whatever the approximations.
+    EXPECT_NEAR(Db(low.response(0)), k.gainDb, 1e-9);
+    EXPECT_NEAR(Db(low.response(0.5)), 0, 1e-9);
+    EXPECT_NEAR(Db(high.response(0)), 0, 1e-9);
+    EXPECT_NEAR(Db(high.response(0.5)), k.gainDb, 1e-9);
+  }
+}
+
+TEST(BiquadDesigns, NormalizedHighShelfIsTheExactShelfOverA0WithFeedbackNegated) {
+  const double rate = 48000, hz = 3000, gainDb = 6, slope = 0.8;
+  const double w0 = 2 * kPi * hz / rate;
+  const double s = std::sin(w0), c = std::cos(w0), a = std::pow(10.0, gainDb / 40);
+  const double beta = std::sqrt(a) * s * std::sqrt((a + 1 / a) * (1 / slope - 1) + 2);
+  const double a0 = (a + 1) - (a - 1) * c + beta;
+  Dsp::Biquad b;
+  DesignNormalizedHighShelfBiquad(b, rate, hz, gainDb, slope);
+  EXPECT_NEAR(b.getA0(), 1 / a0, 1e-15);
+  EXPECT_NEAR(b.getA1(), -2 * ((a - 1) - (a + 1) * c) / a0, 1e-12);
+  EXPECT_NEAR(b.getA2(), -((a + 1) - (a - 1) * c - beta) / a0, 1e-12);
+  EXPECT_NEAR(b.getB0(), a * ((a + 1) + (a - 1) * c + beta) / a0, 1e-12);
+  EXPECT_NEAR(b.getB1(), -2 * a * ((a - 1) + (a + 1) * c) / a0, 1e-12);
+  EXPECT_NEAR(b.getB2(), a * ((a + 1) + (a - 1) * c - beta) / a0, 1e-12);
+}
+
+}  // namespace
+}  // namespace vardel

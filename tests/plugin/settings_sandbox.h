@@ -1,0 +1,57 @@
+#pragma once
+// Points the settings folder at a fresh temporary XDG_DATA_HOME for the life of the object, so tests
+// never read or write the real user's preferences and presets.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "plugin/configuration.h"
+
+namespace vardel::test {
+
+class SettingsSandbox {
+public:
+  SettingsSandbox() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vardel-settings-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    root_ = pattern;
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    hadPrevious_ = previous != nullptr;
+    if (previous) previous_ = previous;
+    ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
+  }
+  ~SettingsSandbox() {
+    if (hadPrevious_) {
+      ::setenv("XDG_DATA_HOME", previous_.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+    std::error_code ignored;
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(root_, ignored);
+  }
+  SettingsSandbox(const SettingsSandbox&) = delete;
+  SettingsSandbox& operator=(const SettingsSandbox&) = delete;
+
+  const std::filesystem::path& Root() const { return root_; }
+  std::filesystem::path Folder() const { return root_ / std::string(kPluginName); }
+
+  static std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+  static void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+  }
+
+private:
+  std::filesystem::path root_;
+  std::string previous_;
+  bool hadPrevious_ = false;
+};
+
+}  // namespace vardel::test

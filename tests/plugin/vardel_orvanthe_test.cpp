@@ -1,0 +1,199 @@
+#include "plugin/vardel_orvanthe.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <thread>
+
+#include "plugin/configuration.h"
+#include "plugin/factory_presets.h"
+#include "plugin/parameters.h"
+#include "settings_sandbox.h"
+#include "vardel_orvanthe_test_access.h"
+
+namespace vardel {
+namespace {
+
+using test::SettingsSandbox;
+
+class NewInstance : public ::testing::Test {
+protected:
+  SettingsSandbox sandbox;
+};
+
+TEST_F(NewInstance, HasTheConfiguredIdentity) {
+  auto plugin = NewPluginInstance(InstanceInfo{});
+  const PluginConfig& config = plugin->GetConfig();
+  EXPECT_EQ(config.paramCount, 6);
+  EXPECT_EQ(config.presetCount, 14);
+  EXPECT_EQ(config.channelLayouts, "1-1 2-2");
+  EXPECT_EQ(config.pluginName, "VardelOrvanthe");
+  EXPECT_EQ(config.productName, "VardelOrvanthe");
+  EXPECT_EQ(config.makerName, "Vardel");
+  EXPECT_EQ(config.version, 0x10102);
+  EXPECT_EQ(VersionText(config.version), kPluginVersionText);
+  EXPECT_EQ(config.uniqueId, 0x67435579);
+  EXPECT_EQ(config.makerId, FourCharCode("Vrdl"));
+  EXPECT_EQ(config.latency, 0);
+  EXPECT_FALSE(config.takesMidiInput || config.sendsMidiOutput || config.midiPolyphonicExpression);
+  EXPECT_TRUE(config.stateChunks);
+  EXPECT_EQ(config.pluginKind, PluginKind::kEffect);
+  EXPECT_TRUE(config.hasEditor);
+  EXPECT_EQ(config.editorWidth, 800);
+  EXPECT_EQ(config.editorHeight, 600);
+  EXPECT_EQ(config.minWidth, 266);
+  EXPECT_EQ(config.maxWidth, 2400);
+  EXPECT_EQ(config.minHeight, 200);
+  EXPECT_EQ(config.maxHeight, 1800);
+  EXPECT_FALSE(config.hostMayResize);
+  EXPECT_TRUE(config.bundleId.empty());
+  EXPECT_EQ(plugin->GetLatency(), 0);
+  EXPECT_EQ(plugin->GetSampleRate(), 48000.0);
+  EXPECT_EQ(plugin->GetBlockSize(), 0);
+}
+
+TEST_F(NewInstance, ParametersStartAtTheirDefaults) {
+  auto plugin = NewPluginInstance(InstanceInfo{});
+  struct Row {
+    std::int32_t index;
+    const char* name;
+    IParam::EParamType type;
+    double min, max, value, step;
+    bool stepped;
+    const char* label;
+    const char* shown;
+  };
+  const Row rows[] = {
+      {kParamEffectAmount, "Effect amount", IParam::kTypeDouble, 0, 100, 50, 1, false, "%", "50"},
+      {kParamDelta, "Delta", IParam::kTypeBool, 0, 1, 0, 1, true, "", "off"},
+      {kParamBypass, "Bypass", IParam::kTypeBool, 0, 1, 0, 1, true, "", "off"},
+      {kParamLearnMode, "Learn mode", IParam::kTypeEnum, 0, 1, 0, 1, true, "", "Auto"},
+      {kParamLowerLimit, "Lower Limit", IParam::kTypeDouble, 20, 1000, 20, 0.1, false, "Hz", "20.0"},
+      {kParamUpperLimit, "Upper Limit", IParam::kTypeDouble, 1000, 20000, 20000, 0.1, false, "Hz", "20000.0"},
+  };
+  ASSERT_EQ(plugin->NParams(), 6);
+  for (const Row& row : rows) {
+    const IParam& param = *plugin->GetParam(row.index);
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(param.GetName(), row.name);
+    EXPECT_EQ(param.Type(), row.type);
+    EXPECT_EQ(param.GetMin(), row.min);
+    EXPECT_EQ(param.GetMax(), row.max);
+    EXPECT_EQ(param.Value(), row.value);
+    EXPECT_DOUBLE_EQ(param.GetStep(), row.step);
+    EXPECT_EQ(param.GetStepped(), row.stepped);
+    EXPECT_EQ(param.GetLabel(), row.label);
+    EXPECT_EQ(param.GetDisplay(), row.shown);
+    EXPECT_TRUE(param.GetCanAutomate());
+    EXPECT_TRUE(param.GetGroup().empty());
+  }
+  EXPECT_EQ(plugin->GetParam(kParamLowerLimit)->GetShape().DisplayType(), 1);
+  EXPECT_EQ(plugin->GetParam(kParamEffectAmount)->GetShape().DisplayType(), 0);
+  EXPECT_STREQ(plugin->GetParam(kParamLearnMode)->GetDisplayText(1), "From Play to Stop");
+  // Default normalised values as a VST3 host sees them.
+  const double normalised[] = {0.5, 0, 0, 0, 0, 1};
+  for (std::int32_t i = 0; i < 6; ++i) EXPECT_NEAR(plugin->GetParam(i)->GetDefaultNormalized(), normalised[i], 1e-12) << i;
+}
+
+TEST_F(NewInstance, FlagsAndCountersStartClear) {
+  auto plugin = NewPluginInstance(InstanceInfo{});
+  VardelOrvantheTestAccess state(*plugin);
+  EXPECT_TRUE(state.curveDirty());
+  EXPECT_FALSE(state.wasPlaying() || state.deltaOn() || state.bypassOn() || state.filtersSetup() ||
+               state.learningComplete());
+  EXPECT_EQ(state.sampleRate(), 0);
+  EXPECT_EQ(state.blockSize(), 0);
+  EXPECT_EQ(state.channelCount(), 0);
+  EXPECT_EQ(state.learnCountdown(), 0);
+  EXPECT_EQ(state.lastPeakCount(), 0);
+  EXPECT_EQ(state.learnMode(), kLearnModeAuto);
+  EXPECT_EQ(state.hopCounter(), 0);
+  EXPECT_EQ(state.dryBufferFactor(), 1);
+  EXPECT_EQ(state.uiMode(), 0);
+  EXPECT_TRUE(state.userPresetNames().empty());
+  // With no preferences file the mode is automatic and the settings folder now exists.
+  EXPECT_TRUE(std::filesystem::is_directory(sandbox.Folder()));
+}
+
+TEST_F(NewInstance, ReadsTheColourPreference) {
+  std::filesystem::create_directory(sandbox.Folder());
+  SettingsSandbox::WriteFile(sandbox.Folder() / "preferences.json", R"({"dark":2})");
+  auto plugin = NewPluginInstance(InstanceInfo{});
+  EXPECT_EQ(VardelOrvantheTestAccess(*plugin).uiMode(), 2);
+  plugin->WritePreferences(1);
+  EXPECT_EQ(SettingsSandbox::ReadFile(sandbox.Folder() / "preferences.json"), R"({"dark":1})");
+}
+
+TEST_F(NewInstance, HasFourteenPresetSlotsInOrder) {
+  auto plugin = NewPluginInstance(InstanceInfo{});
+  ASSERT_EQ(plugin->NPresets(), 14);
+  EXPECT_EQ(plugin->GetPresetName(0), "Empty");
+  EXPECT_TRUE(plugin->GetPresetSlot(0).initialized);
+  EXPECT_EQ(plugin->GetPresetSlot(0).chunk.Size(), 48);
+  for (std::size_t i = 0; i < FactoryPresetTable.size(); ++i) {
+    const FactoryPreset& row = FactoryPresetTable[i];
+    const PresetSlot slot = plugin->GetPresetSlot(static_cast<std::int32_t>(i + 1));
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_TRUE(slot.initialized);
+    EXPECT_EQ(slot.name, row.name);
+    ASSERT_EQ(slot.chunk.Size(), 48);
+    const double expected[] = {row.effectAmount, double(row.delta), double(row.bypass), double(row.learnMode),
+                               row.lowerLimit, row.upperLimit};
+    for (std::int32_t p = 0; p < 6; ++p) {
+      double value = -1;
+      slot.chunk.Get(&value, p * 8);
+      EXPECT_EQ(value, expected[p]) << "parameter " << p;
+    }
+  }
+  const char* names[] = {"Bass Guitar", "Distorted Guitar", "Drums Bus", "Drums Kick", "Drums Overheads",
+                         "Drums Room", "Drums Snare", "Drums Tom", "Guitars Bus", "Master Full Band",
+                         "Synth & Keyboards", "Vocal Bus", "Vocals"};
+  for (std::int32_t i = 0; i < 13; ++i) EXPECT_EQ(plugin->GetPresetName(i + 1), names[i]);
+  EXPECT_EQ(plugin->GetCurrentPresetIdx(), 0);
+}
+
+TEST_F(NewInstance, PageAndHostChangesSetTheFlags) {
+  auto plugin = NewPluginInstance(InstanceInfo{});
+  VardelOrvantheTestAccess state(*plugin);
+  plugin->SetParameterValueFromEditor(kParamDelta, 0.6);
+  plugin->SetParameterValueFromEditor(kParamBypass, 0.6);
+  plugin->SetParameterValueFromHost(kParamLearnMode, 1.0, 0);
+  EXPECT_TRUE(state.deltaOn());
+  EXPECT_TRUE(state.bypassOn());
+  EXPECT_EQ(state.learnMode(), kLearnModeFromPlayToStop);
+  plugin->SetParameterValueFromEditor(kParamBypass, 0.4);
+  EXPECT_FALSE(state.bypassOn());
+  EXPECT_EQ(plugin->GetParam(kParamBypass)->Value(), 0.0);
+}
+
+TEST(PluginCreation, InstancesAreConstructedOneAfterTheOther) {
+  SettingsSandbox sandbox;
+  // While another thread holds the creation lock, no construction can start.
+  std::unique_lock held(PluginCreationLock());
+  std::atomic<bool> created{false};
+  std::thread creator([&] {
+    auto plugin = NewPluginInstance(InstanceInfo{});
+    created = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(created);
+  // The lock is recursive: its holder may create instances itself.
+  EXPECT_NE(NewPluginInstance(InstanceInfo{}), nullptr);
+  held.unlock();
+  creator.join();
+  EXPECT_TRUE(created);
+
+  // Two threads at once both get complete instances.
+  auto first = std::async(std::launch::async, [] { return NewPluginInstance(InstanceInfo{}); });
+  auto second = std::async(std::launch::async, [] { return NewPluginInstance(InstanceInfo{}); });
+  auto a = first.get();
+  auto b = second.get();
+  EXPECT_EQ(a->NPresets(), 14);
+  EXPECT_EQ(b->GetPresetName(13), "Vocals");
+}
+
+}  // namespace
+}  // namespace vardel

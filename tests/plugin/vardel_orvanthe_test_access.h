@@ -1,0 +1,30 @@
+#pragma once
+// Read access to VardelOrvanthe's private state for tests (declared a friend by the class).
+
+#include "plugin/vardel_orvanthe.h"
+
+namespace vardel {
+
+struct VardelOrvantheTestAccess {
+  explicit VardelOrvantheTestAccess(VardelOrvanthe& p) : plugin(p) {}
+  VardelOrvanthe& plugin;
+
+  std::int32_t channelCount() const { return plugin.channelCount; }
+  std::int32_t blockSize() const { return plugin.blockSize; }
+  std::int32_t sampleRate() const { return plugin.sampleRate; }
+  std::int32_t learnCountdown() const { return plugin.learnCountdown; }
+  std::int32_t lastPeakCount() const { return plugin.lastPeakCount; }
+  std::int32_t learnMode() const { return plugin.learnMode; }
+  std::int32_t hopCounter() const { return plugin.hopCounter; }
+  std::int32_t dryBufferFactor() const { return plugin.dryBufferFactor; }
+  bool wasPlaying() const { return plugin.wasPlaying; }
+  bool deltaOn() const { return plugin.deltaOn; }
+  bool bypassOn() const { return plugin.bypassOn; }
+  bool filtersSetup() const { return plugin.filtersSetup; }
+  bool learningComplete() const { return plugin.learningComplete; }
+  bool curveDirty() const { return plugin.curveDirty; }
+  std::int32_t uiMode() const { return plugin.uiMode; }
+  const std::vector<std::string>& userPresetNames() const { return plugin.userPresetNames; }
+};
+
+}  // namespace vardel

@@ -72,7 +72,7 @@ function ReplaceFirstPlaceholder(element, placeholder, value) {
 
 // Strings from the plug-in hold UTF-8 bytes; what the user reads is the decoded text.
 function DisplayText(value) {
-  return TextFromUtf8ByteString(String(value));
+  return value === undefined || value === null ? "" : TextFromUtf8ByteString(String(value));
 }
 
 function HandlePluginInfo(text) {

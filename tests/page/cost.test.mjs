@@ -16,11 +16,11 @@ async function metrics(cdp) {
   return Object.fromEntries(list.map((m) => [m.name, m.value]));
 }
 
-async function measure(periodMs) {
+async function measure(periodMs, complete) {
   const p = await openPage(suite.browser);
   try {
     // Frames prepared beforehand, so the measurement holds the page's work only.
-    const frames = Array.from({ length: 16 }, (_, k) => samfd(90, realisticFrame(true, k)));
+    const frames = Array.from({ length: 16 }, (_, k) => samfd(90, realisticFrame(complete, k)));
     const cdp = await p.context.newCDPSession(p.page);
     await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
     for (const frame of frames) await p.run(frame); // warm up: the chart exists and is filled
@@ -40,7 +40,7 @@ async function measure(periodMs) {
     const share = (name) => (end[name] - start[name]) / wall;
     assert.deepEqual(p.errors, []);
     return {
-      periodMs, frames: sent, wall,
+      periodMs, complete, frames: sent, wall,
       script: share('ScriptDuration'), style: share('RecalcStyleDuration'), layout: share('LayoutDuration'),
       task: share('TaskDuration'),
     };
@@ -51,13 +51,14 @@ async function measure(periodMs) {
 
 test('the page\'s cost with a spectrum frame every 20 ms and every 50 ms', async () => {
   const pct = (x) => `${(100 * x).toFixed(2)} %`;
-  const lines = ['period  frames  script   style    layout   script+style+layout  all main-thread tasks'];
-  for (const period of [20, 50]) {
-    const r = await measure(period);
+  const lines = ['period  learning  frames  script   style    layout   script+style+layout  all main-thread tasks'];
+  // Learned cuts in use (the usual state), then learning under the analysis overlay.
+  for (const [period, complete] of [[20, true], [50, true], [20, false]]) {
+    const r = await measure(period, complete);
     assert.ok(r.frames > 0.8 * (kSeconds * 1000) / period, `frames were delivered (${r.frames})`);
-    lines.push(`${String(r.periodMs).padStart(3)} ms  ${String(r.frames).padStart(6)}  ${pct(r.script).padStart(7)}  ` +
-      `${pct(r.style).padStart(7)}  ${pct(r.layout).padStart(7)}  ${pct(r.script + r.style + r.layout).padStart(19)}  ` +
-      `${pct(r.task).padStart(20)}`);
+    lines.push(`${String(r.periodMs).padStart(3)} ms  ${(complete ? 'done' : 'running').padEnd(8)}  ${String(r.frames).padStart(6)}  ` +
+      `${pct(r.script).padStart(7)}  ${pct(r.style).padStart(7)}  ${pct(r.layout).padStart(7)}  ` +
+      `${pct(r.script + r.style + r.layout).padStart(19)}  ${pct(r.task).padStart(20)}`);
   }
   lines.push('(share of one core per second of wall time; goal: script+style+layout under 5 %)');
   const report = lines.join('\n');

@@ -69,6 +69,20 @@ describe('dragging', () => {
     assert.equal((await p.control('effect-amount')).value, 0.1);
     assert.equal(await p.value('#effect-amount-val'), '10');
   }));
+
+  test('a drag released outside the window ends at the next move, and the plug-in moves the knob again', () => withPage(async (p) => {
+    const b = await p.box('#effect-amount');
+    const { mouse } = p.page;
+    await mouse.move(b.x + b.width / 2, b.y + b.height / 2);
+    await mouse.down();
+    await mouse.move(b.x + b.width / 2, b.y);
+    assert.equal((await p.control('effect-amount')).captured, true);
+    await p.run('document.dispatchEvent(new MouseEvent("mousemove", { buttons: 0, clientX: 5, clientY: 5 }))');
+    assert.equal((await p.control('effect-amount')).captured, false);
+    await p.run(spvfd(0, 0.2));
+    assert.equal(await p.value('#effect-amount-val'), '20');
+    await mouse.up();
+  }));
 });
 
 describe('typed values', () => {

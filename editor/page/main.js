@@ -157,6 +157,13 @@ function updatePreferences() {
   SAMFUI(kMsgTagSavePreferences, kNoControlTag, JSON.stringify({ dark: darkSelect.value }));
 }
 
+// The name field is ready for typing when the Save box opens.
+document.getElementById("savePresetModal").addEventListener("shown.bs.modal", () => {
+  const nameField = document.getElementById("presetName");
+  nameField.focus();
+  nameField.select();
+});
+
 // ---- Resize corner ----
 
 function SendResizeRequest(x, y) {

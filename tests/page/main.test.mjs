@@ -67,11 +67,11 @@ describe('presets', () => {
     }));
   }
 
-  test('Enter in the name field saves', () => withPage(async (p) => {
+  test('the name field takes the typing when the box opens, and Enter saves', () => withPage(async (p) => {
     await p.page.click('#savePreset');
     await waitShown(p, 'savePresetModal');
-    await p.page.fill('#presetName', 'Kick');
-    await p.page.press('#presetName', 'Enter');
+    await p.page.keyboard.type('Kick');
+    await p.page.keyboard.press('Enter');
     await waitHidden(p, 'savePresetModal');
     assert.deepEqual((await p.tagged(102)).map((m) => m.text), ['Kick']);
   }));

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "plugin/vardel_orvanthe.h"
 
 namespace vardel {
@@ -11,14 +13,26 @@ void VardelOrvanthe::ResetProcessing() {
   if (static_cast<double>(sampleRate.load()) == hostRate && GetBlockSize() == blockSize) return;
   sampleRate = static_cast<std::int32_t>(hostRate);
   blockSize = GetBlockSize();
+  // A block size of 0 (no set-up yet) leaves the countdown alone rather than dividing by it.
   if (blockSize > 0) learnCountdown = sampleRate.load() * kAutoLearnSeconds / blockSize;
+  for (auto& band : bands) {
+    band->RebuildForSampleRate(sampleRate);
+    band->SetFilterType(kPeak);
+  }
+  for (auto& channel : dryBuffers) channel.assign(static_cast<std::size_t>(std::max(blockSize, 0)), 0.0);
+  if (GetHost() == kHostLogic) SetTailSize(kLogicTailSamples);
 }
 
 void VardelOrvanthe::HandleParamChange(std::int32_t paramIdx, EParamSource /*source*/, std::int32_t /*sampleOffset*/) {
   switch (paramIdx) {
-    case kParamEffectAmount:
+    case kParamEffectAmount: {
+      const double amount = std::clamp(GetParam(kParamEffectAmount)->GetNormalized(), 0.0, 1.0);
+      for (std::size_t i = 0; i < bands.size(); ++i) {
+        if (learnedGains[i] < 0.0) bands[i]->SetBandGain(learnedGains[i] * amount);
+      }
       curveDirty = true;
       break;
+    }
     case kParamDelta:
       deltaOn = GetParam(kParamDelta)->Value() >= 0.5;
       break;

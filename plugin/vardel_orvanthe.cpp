@@ -14,6 +14,8 @@ VardelOrvanthe::VardelOrvanthe(const InstanceInfo& info)
   InitParameters(*this);
   // Step 5.
   uiMode = ReadPreferences();
+  // Step 6.
+  BuildAnalysisState();
   // Step 7: slot 0 holds the state as it is now; then the factory presets.
   MakeDefaultPreset();
   MakeFactoryPresets(*this);
@@ -23,6 +25,10 @@ VardelOrvanthe::~VardelOrvanthe() {
   // A host may release the instance on another thread than the UI thread: no tick may run into
   // members that are being released.
   StopIdleTicks();
+  // The peak finder, then the bands in index order; the buffers, the oversampler and the plain
+  // members follow in reverse declaration order.
+  peakFinder.reset();
+  for (auto& band : bands) band.reset();
 }
 
 std::recursive_mutex& PluginCreationLock() {

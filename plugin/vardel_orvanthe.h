@@ -13,8 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "dsp/complex_fft.h"
+#include "dsp/eq_band.h"
+#include "dsp/half_band_oversampler.h"
+#include "dsp/spectrum_peak_finder.h"
 #include "platform/framework/plugin_base.h"
 #include "plugin/analysis_state.h"
+#include "plugin/state_document.h"
 
 namespace vardel {
 
@@ -38,6 +43,8 @@ public:
   void HandleParamChangeForEditor(std::int32_t /*paramIdx*/, EParamSource /*source*/) override {}
   bool HandleEditorMessage(std::int32_t msgTag, std::int32_t ctrlTag, std::int32_t dataSize,
                            const void* data) override;
+  bool WriteStateChunk(IByteChunk& chunk) override;
+  std::int32_t ReadStateChunk(const IByteChunk& chunk, std::int32_t start) override;
   void SendSpectrumFrame() override;
   void ProcessAudioBlock(double** inputs, double** outputs, std::int32_t frames) noexcept override;
   void ResetProcessing() override;
@@ -51,6 +58,14 @@ public:
 
 private:
   friend struct VardelOrvantheTestAccess;
+
+  // Constructor step 6: buffers, peak finder and bands at the framework's current sample rate.
+  void BuildAnalysisState();
+  // What the state writer reads of the bands and learned gains. Must not overlap a block.
+  std::array<StateFilterEntry, kBandCount> SnapshotFilters() const;
+  // Applies a read state document (and, when it was not complete, the raw parameter block at start
+  // of chunk). Must not overlap a block.
+  void ApplyStatePlan(const StateReadPlan& plan, const IByteChunk& chunk, std::int32_t start);
 
   // Counters, flags and plain members. Those that other threads write or read while blocks run
   // (page and host parameter changes, spectrum frames, state restore) are atomics.
@@ -70,7 +85,24 @@ private:
   std::atomic<bool> curveDirty{true};
   std::vector<std::string> userPresetNames;
   std::mutex SettingsFileLock;
+  // Built and owned for the life of the instance; nothing processes audio through it.
+  HalfBandOversampler oversampler{kOversampleNone, true, 2, 2};
   std::atomic<std::int32_t> uiMode{0};
+
+  // Analysis state: fixed sizes from construction on, except dryBuffers (sized by ResetProcessing).
+  std::array<std::vector<double>, 2> dryBuffers;  // per-channel copy of the block's input, for "Delta"
+  std::vector<double> inputHistory;        // last kAnalysisFftSize samples of the channel-averaged input
+  std::vector<double> inputWindowBuffer;   // windowed copy of inputHistory
+  std::vector<double> inputSpectrum;       // kAnalysisBinCount magnitudes of the last input analysis
+  std::vector<double> outputHistory;
+  std::vector<double> outputWindowBuffer;
+  std::vector<double> outputSpectrum;
+  std::vector<FftComplex> inputFftBuffer;
+  std::vector<FftComplex> outputFftBuffer;
+  std::unique_ptr<SpectrumPeakFinder> peakFinder;
+  std::array<std::unique_ptr<eqBand>, kBandCount> bands;
+  std::array<double, kBandCount> learnedGains{};  // dB before scaling by "Effect amount"
+  std::array<double, kSpectrumPointCount> eqCurveCache{};  // "eq" values of the last computed cut curve
 };
 
 // Creates an instance under the process-wide creation lock, so constructions never overlap. Throws

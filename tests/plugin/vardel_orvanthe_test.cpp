@@ -132,7 +132,9 @@ TEST_F(NewInstance, HasFourteenPresetSlotsInOrder) {
   ASSERT_EQ(plugin->NPresets(), 14);
   EXPECT_EQ(plugin->GetPresetName(0), "Empty");
   EXPECT_TRUE(plugin->GetPresetSlot(0).initialized);
-  EXPECT_EQ(plugin->GetPresetSlot(0).chunk.Size(), 48);
+  IByteChunk fresh;
+  plugin->WriteStateChunk(fresh);
+  EXPECT_EQ(plugin->GetPresetSlot(0).chunk, fresh);  // slot 0 is the state chunk of construction time
   for (std::size_t i = 0; i < FactoryPresetTable.size(); ++i) {
     const FactoryPreset& row = FactoryPresetTable[i];
     const PresetSlot slot = plugin->GetPresetSlot(static_cast<std::int32_t>(i + 1));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "allocation_guard.h"
 #include "host/hosted_plugin.h"
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
@@ -216,6 +217,22 @@ TEST(VardelModule, TailIsAnnouncedForLogicOnly) {
     ASSERT_TRUE(plugin.Start(44100, 512, false));
     EXPECT_EQ(plugin.TailSamples(), std::string(name) == "Logic Pro" ? 0xffffffu : 0u) << name;
   }
+}
+
+TEST(VardelModule, ProcessingWithAutomationAllocatesNothing) {
+  host::HostedPlugin plugin(Product());
+  ASSERT_TRUE(plugin.Start(48000, 256, false));
+  std::vector<float> l(1000, 0.1f), r(1000, -0.1f);
+  float* io[2] = {l.data(), r.data()};
+  ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);  // first block may settle
+  vardel::test::AllocationGuard guard;
+  for (int block = 0; block < 50; ++block) {
+    plugin.QueueChange(0, (block % 10) / 10.0, block % 7);
+    plugin.QueueChange(1, block % 2);
+    plugin.QueueChange(5, 0.8);
+    ASSERT_EQ(plugin.Process(io, io, 2, block % 3 == 0 ? 1 : 256, {.playing = block < 40}), V3_OK);
+  }
+  EXPECT_EQ(guard.Count(), 0u);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // VardelOrvanthe: the plug-in. One object per instance a host creates; it learns the narrow
 // resonant peaks of its input and cuts them with up to kBandCount bell bands.
 //
-// The framework base (PluginBase) reaches it only through the overrides below. Members stand in the
+// The framework base (PluginBase, with its web-view editor) reaches it only through the overrides below. Members stand in the
 // order in which they are created; the destructor releases them in reverse.
 
 #include <array>
@@ -11,14 +11,16 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dsp/complex_fft.h"
 #include "dsp/eq_band.h"
 #include "dsp/half_band_oversampler.h"
 #include "dsp/spectrum_peak_finder.h"
-#include "platform/framework/plugin_base.h"
+#include "platform/framework/web_view_editor_delegate.h"
 #include "plugin/analysis_state.h"
+#include "plugin/cut_curve_evaluator.h"
 #include "plugin/learned_state_snapshot.h"
 #include "plugin/processing_lock.h"
 #include "plugin/published_spectrum.h"
@@ -29,7 +31,7 @@ namespace vardel {
 
 struct VardelOrvantheTestAccess;
 
-class VardelOrvanthe final : public PluginBase {
+class VardelOrvanthe final : public WebViewEditorDelegate {
 public:
   // Runs the seven construction steps: configuration and base, members, parameters, page-load hook,
   // colour preference, analysis state, preset slots. Throws (after releasing everything built so
@@ -69,8 +71,25 @@ public:
   // Replaces "preferences.json" with {"dark":mode}, under SettingsFileLock.
   void WritePreferences(std::int32_t mode);
 
+  // ---- User presets (UI thread) ----
+  // Refills the list of user presets from the settings folder (creating the folder when missing).
+  void ScanUserPresets();
+  // Writes the current state as the user preset name (a whole file or nothing). False when the
+  // name is refused or the file could not be written.
+  bool SaveUserPreset(std::string_view name);
+  // Applies the user preset name into the current preset slot. False when the name is refused or
+  // the file is missing, unreadable or not a preset of this plug-in.
+  bool LoadUserPreset(std::string_view name);
+
 private:
   friend struct VardelOrvantheTestAccess;
+
+  // Editor messages (UI thread).
+  void SendPluginInfo();
+  void SendUserPresetList();
+  void LoadFactoryPreset(std::string_view name);
+  void SavePreferencesFromPage(std::string_view text);
+  void ResizeEditorFromPageText(std::string_view text);
 
   // Steps of a block (process_block.cpp, learning.cpp); all run with processingLock held.
   void WatchTransport() noexcept;
@@ -125,6 +144,8 @@ private:
   std::array<std::unique_ptr<eqBand>, kBandCount> bands;
   std::array<double, kBandCount> learnedGains{};  // dB before scaling by "Effect amount"
   std::array<double, kSpectrumPointCount> eqCurveCache{};  // "eq" values of the last computed cut curve
+  // Draws the cut curve for the spectrum frames (UI thread), made at the first frame.
+  std::unique_ptr<CutCurveEvaluator> curveEvaluator;
 
   // Held by the audio thread for every block; other threads take it for short phases only.
   mutable ProcessingLock processingLock;

@@ -166,6 +166,10 @@ public:
   const std::string& GetHostName() const noexcept { return hostName_; }
   EHost GetHost() const noexcept { return host_; }
 
+  // The host's name for the track the plug-in sits on, as last received; "" when the host gave none.
+  void SetTrackName(std::string_view name);
+  std::string GetTrackName() const;
+
   // Samples of tail the wrapper reports to the host.
   std::int32_t GetTailSize() const noexcept { return tailSize_.load(std::memory_order_relaxed); }
   void SetTailSize(std::int32_t samples) noexcept { tailSize_.store(samples, std::memory_order_relaxed); }
@@ -208,6 +212,8 @@ private:
   std::atomic<bool> transportPlaying_{false};
   std::atomic<std::int32_t> tailSize_{0};
   std::string hostName_;
+  mutable std::mutex trackNameMutex_;  // the host may rename the track from any thread
+  std::string trackName_;
   EHost host_ = kHostUnknown;
   std::int32_t editorWidth_;
   std::int32_t editorHeight_;

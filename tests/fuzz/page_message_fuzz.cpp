@@ -1,48 +1,53 @@
-// Feeds arbitrary text to the page-message handler, as a damaged or hostile page could post it.
-// Every byte the handler passes on must be readable, and the data must end in a zero byte.
+// Feeds arbitrary text to the page-message handler of the plug-in, as a damaged or hostile page
+// could post it: controls, tagged messages (presets, user presets, preferences, resizing, new
+// learnings), and anything else. Nothing may crash, leak or leave the settings folder.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
 
-#include "platform/framework/web_view_editor_delegate.h"
 #include "platform/webview/recording_web_view.h"
+#include "plugin/vardel_orvanthe.h"
 
 namespace {
 
-class Editor final : public vardel::WebViewEditorDelegate {
-public:
-  Editor() : WebViewEditorDelegate(Config(), vardel::InstanceInfo{}) {
-    GetParam(0)->InitPercentage("Effect amount", 50.0, 0.0, 100.0);
-    GetParam(1)->InitBool("Delta", false);
-    GetParam(2)->InitEnum("Learn mode", 0, {"Auto", "From Play to Stop"});
-    GetParam(3)->InitFrequency("Lower Limit", 20.0, 20.0, 1000.0, 0.1);
-  }
-
-  bool HandleEditorMessage(std::int32_t, std::int32_t, std::int32_t dataSize, const void* data) override {
-    if (dataSize < 0) std::abort();
-    const auto* bytes = static_cast<const volatile std::uint8_t*>(data);
-    std::uint8_t sum = 0;
-    for (std::int32_t i = 0; i < dataSize; ++i) sum = static_cast<std::uint8_t>(sum + bytes[i]);
-    if (bytes[dataSize] != 0) std::abort();
-    return sum != 0;
-  }
-
-private:
-  static vardel::PluginConfig Config() {
-    vardel::PluginConfig config;
-    config.paramCount = 4;
-    return config;
-  }
+struct Fixture {
+  std::filesystem::path root;
+  vardel::webview::RecordingWebView view;
+  std::unique_ptr<vardel::VardelOrvanthe> plugin;
 };
+
+Fixture& Get() {
+  static Fixture fixture = [] {
+    Fixture f;
+    // Keep the fuzzer away from the real user's settings folder.
+    std::string folder = (std::filesystem::temp_directory_path() / "vardel-fuzz-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) std::abort();
+    f.root = folder;
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    f.plugin = vardel::NewPluginInstance(vardel::InstanceInfo{});
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(Get().root, ignored);
+    });
+    return f;
+  }();
+  return fixture;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Editor editor;
-  static vardel::webview::RecordingWebView view;
-  editor.AttachWebView(&view);
-  view.PostMessage(std::string_view(reinterpret_cast<const char*>(data), size));
-  view.ClearScripts();
+  Fixture& f = Get();
+  f.plugin->AttachWebView(&f.view);
+  f.view.PostMessage(std::string_view(reinterpret_cast<const char*>(data), size));
+  f.view.ClearScripts();
+  // Whatever a page message saved stays inside the settings folder.
+  for (const auto& entry : std::filesystem::directory_iterator(f.root))
+    if (entry.path().filename() != "VardelOrvanthe") std::abort();
   return 0;
 }

@@ -69,7 +69,7 @@ TEST(PluginBase, HostFactsStartAsBeforeAnySetUp) {
   EXPECT_EQ(plugin.GetParam(-1), nullptr);
 }
 
-TEST(PluginBase, HostIsIdentifiedFromItsName) {
+TEST(PluginBase, HostAndTrackNames) {
   const std::pair<const char*, EHost> table[] = {
       {"Logic Pro X", kHostLogic}, {"LOGIC", kHostLogic}, {"REAPER", kHostReaper}, {"Bitwig Studio", kHostBitwig},
       {"Some DAW", kHostUnknown}, {"", kHostUnknown}};
@@ -79,6 +79,10 @@ TEST(PluginBase, HostIsIdentifiedFromItsName) {
     EXPECT_EQ(plugin.GetHost(), host) << name;
     EXPECT_EQ(plugin.GetHostName(), name);
   }
+  RecordingPlugin plugin;
+  EXPECT_EQ(plugin.GetTrackName(), "");
+  plugin.SetTrackName("Lead Vox");
+  EXPECT_EQ(plugin.GetTrackName(), "Lead Vox");
 }
 
 TEST(PluginBase, RawParameterBlockRoundTrips) {

@@ -27,7 +27,8 @@ public:
   virtual void EvaluateJavaScript(std::string_view script) = 0;
   // Replaces the page with an HTML document held in memory (no base URL, no file, no network).
   virtual void LoadHtml(std::string_view html) = 0;
-  // Where readiness, completed loads and posted messages go; nullptr detaches.
+  // Where readiness, completed loads and posted messages go; nullptr detaches. Whoever destroys a
+  // view detaches it from its editor first (WebViewEditorDelegate::DetachWebView).
   virtual void SetListener(WebViewListener* listener) = 0;
 };
 

@@ -166,7 +166,7 @@ public:
   const std::string& GetHostName() const noexcept { return hostName_; }
   EHost GetHost() const noexcept { return host_; }
 
-  // The host's name for the track the plug-in sits on, as last received; "" when the host gave none.
+  // The host's name for the track the plug-in sits on, as last received ("" when none was given).
   void SetTrackName(std::string_view name);
   std::string GetTrackName() const;
 
@@ -212,11 +212,11 @@ private:
   std::atomic<bool> transportPlaying_{false};
   std::atomic<std::int32_t> tailSize_{0};
   std::string hostName_;
-  mutable std::mutex trackNameMutex_;  // the host may rename the track from any thread
-  std::string trackName_;
   EHost host_ = kHostUnknown;
   std::int32_t editorWidth_;
   std::int32_t editorHeight_;
+  mutable std::mutex trackNameMutex_;  // the host may tell the name on any of its threads
+  std::string trackName_;
   HostCallbacks* hostCallbacks_ = nullptr;
   std::mutex idleMutex_;  // held for a whole tick and by StopIdleTicks
   bool idleStopped_ = false;

@@ -39,7 +39,6 @@ void Frame(benchmark::State& state, bool applied) {
     view.ClearScripts();
   }
   state.counters["bandResponses"] = applied ? 0 : 256 * kBandCount;
-  h.plugin->DetachWebView();
 }
 
 void BM_SpectrumFrameWhileLearning(benchmark::State& state) { Frame(state, false); }

@@ -97,7 +97,6 @@ TEST(SpectrumFrameDocument, IsCompactSortedJsonWithPointsAndNulls) {
 class FrameSession {
 public:
   FrameSession(double sampleRate, std::int32_t blockSize) : h(sampleRate, blockSize) { h.plugin->AttachWebView(&view); }
-  ~FrameSession() { h.plugin->DetachWebView(); }
 
   // One idle tick; the frame it sent, parsed (null when none was sent).
   nlohmann::json Tick() {

@@ -1,5 +1,6 @@
 #include "plugin/vardel_orvanthe.h"
 
+#include "editor/load_editor_page.h"
 #include "plugin/configuration.h"
 #include "plugin/factory_presets.h"
 #include "plugin/parameters.h"
@@ -9,11 +10,15 @@ namespace vardel {
 VardelOrvanthe::VardelOrvanthe(const InstanceInfo& info)
     // Steps 1 and 2: the framework base from the configuration record, then the members in
     // declaration order (their initialisers).
-    : PluginBase(MakePluginConfig(), info) {
+    : WebViewEditorDelegate(MakePluginConfig(), info) {
   // Step 3.
   InitParameters(*this);
+  // Step 4: every time the editor's web view is ready, it loads the stored page.
+  SetPageLoadHook([this] { LoadEditorPage(*this); });
   // Step 5.
   uiMode = ReadPreferences();
+  // Step 6.
+  BuildAnalysisState();
   // Step 7: slot 0 holds the state as it is now; then the factory presets.
   MakeDefaultPreset();
   MakeFactoryPresets(*this);
@@ -23,6 +28,10 @@ VardelOrvanthe::~VardelOrvanthe() {
   // A host may release the instance on another thread than the UI thread: no tick may run into
   // members that are being released.
   StopIdleTicks();
+  // The peak finder, then the bands in index order; the buffers, the oversampler and the plain
+  // members follow in reverse declaration order.
+  peakFinder.reset();
+  for (auto& band : bands) band.reset();
 }
 
 std::recursive_mutex& PluginCreationLock() {

@@ -127,12 +127,26 @@ TEST_F(NewInstance, ReadsTheColourPreference) {
   EXPECT_EQ(SettingsSandbox::ReadFile(sandbox.Folder() / "preferences.json"), R"({"dark":1})");
 }
 
+TEST_F(NewInstance, PreferenceWritesWaitForOtherSettingsFileWrites) {
+  auto plugin = NewPluginInstance(InstanceInfo{});
+  const auto file = sandbox.Folder() / "preferences.json";
+  std::unique_lock presetSave(VardelOrvantheTestAccess(*plugin).settingsFileLock());
+  std::thread writer([&] { plugin->WritePreferences(2); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  presetSave.unlock();
+  writer.join();
+  EXPECT_EQ(SettingsSandbox::ReadFile(file), R"({"dark":2})");
+}
+
 TEST_F(NewInstance, HasFourteenPresetSlotsInOrder) {
   auto plugin = NewPluginInstance(InstanceInfo{});
   ASSERT_EQ(plugin->NPresets(), 14);
   EXPECT_EQ(plugin->GetPresetName(0), "Empty");
   EXPECT_TRUE(plugin->GetPresetSlot(0).initialized);
-  EXPECT_EQ(plugin->GetPresetSlot(0).chunk.Size(), 48);
+  IByteChunk fresh;
+  plugin->WriteStateChunk(fresh);
+  EXPECT_EQ(plugin->GetPresetSlot(0).chunk, fresh);  // slot 0 is the state chunk of construction time
   for (std::size_t i = 0; i < FactoryPresetTable.size(); ++i) {
     const FactoryPreset& row = FactoryPresetTable[i];
     const PresetSlot slot = plugin->GetPresetSlot(static_cast<std::int32_t>(i + 1));

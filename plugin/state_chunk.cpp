@@ -1,0 +1,91 @@
+#include <algorithm>
+#include <limits>
+
+#include "plugin/configuration.h"
+#include "plugin/state_document.h"
+#include "plugin/vardel_orvanthe.h"
+
+namespace vardel {
+
+// The state chunk: int32 length L, then L bytes of the state document's text (no terminator).
+
+bool VardelOrvanthe::WriteStateChunk(IByteChunk& chunk) {
+  std::array<StateParamEntry, kParamCount> params;
+  for (std::int32_t i = 0; i < kParamCount; ++i) params[i] = {GetParam(i)->GetName(), GetParam(i)->Value()};
+  std::array<StateFilterEntry, kBandCount> filters;
+  bool setUp = false;
+  {
+    // The bands and the flag from the same moment between two blocks; the text is written after.
+    ProcessingGuard guard(processingLock);
+    filters = SnapshotFilters();
+    setUp = filtersSetup;
+  }
+  const std::string text = WriteStateDocument(params, filters, setUp, kPluginVersionText);
+  chunk.Put(static_cast<std::int32_t>(text.size()));
+  chunk.PutBytes(text.data(), static_cast<std::int32_t>(text.size()));
+  return chunk.Size() > 0;
+}
+
+std::int32_t VardelOrvanthe::ReadStateChunk(const IByteChunk& chunk, std::int32_t start) {
+  std::int64_t result = -1;
+  std::string_view text;
+  std::int32_t length = 0;
+  if (start >= 0 && chunk.Get(&length, start) >= 0) {
+    result = static_cast<std::int64_t>(start) + 4 + length;
+    const std::int64_t following = static_cast<std::int64_t>(chunk.Size()) - start - 4;
+    if (length > 0 && length <= following) {
+      text = std::string_view(reinterpret_cast<const char*>(chunk.GetData()) + start + 4,
+                              static_cast<std::size_t>(length));
+      text = text.substr(0, text.find('\0'));
+    }
+  }
+
+  // Parsing needs no ordering against blocks; only the application below does.
+  std::array<std::string_view, kParamCount> names;
+  for (std::int32_t i = 0; i < kParamCount; ++i) names[i] = GetParam(i)->GetName();
+  StateReadPlan plan;
+  try {
+    plan = ReadStateDocument(text, names, kBandCount);
+  } catch (const std::bad_alloc&) {
+    plan = StateReadPlan{};  // a document too large to hold reads as an unusable one
+  }
+  {
+    // Applied as a whole between two blocks, gains included (the reset re-applies them).
+    ProcessingGuard guard(processingLock);
+    ApplyStatePlan(plan, chunk, start);
+    OnParamReset(kChangeFromRecall);
+  }
+
+  // Only a damaged length gives a position beyond 32 bits; it saturates so callers see "past the end".
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(result, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+std::array<StateFilterEntry, kBandCount> VardelOrvanthe::SnapshotFilters() const {
+  ProcessingGuard guard(processingLock);
+  std::array<StateFilterEntry, kBandCount> filters;
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    filters[b] = {bands[b]->IsBandEnabled(), bands[b]->GetBandFrequency(), learnedGains[b], bands[b]->GetBandQ()};
+  }
+  return filters;
+}
+
+void VardelOrvanthe::ApplyStatePlan(const StateReadPlan& plan, const IByteChunk& chunk, std::int32_t start) {
+  for (const auto& [index, value] : plan.paramValues) GetParam(index)->Set(value);
+  if (plan.filtersSetup) {
+    filtersSetup = *plan.filtersSetup;
+    learningComplete = *plan.filtersSetup;
+  }
+  for (std::size_t b = 0; b < plan.filters.size() && b < bands.size(); ++b) {
+    const StateFilterEntry& entry = plan.filters[b];
+    bands[b]->SetBandEnabled(entry.enabled);
+    bands[b]->SetBandFrequency(entry.frequency);
+    bands[b]->SetBandQ(entry.q);
+    learnedGains[b] = entry.learnedGain;
+  }
+  // Whatever is not a complete document is read as a raw parameter block (the factory presets'
+  // form); what the document had already set stays set.
+  if (!plan.complete) UnserializeParams(chunk, start);
+}
+
+}  // namespace vardel

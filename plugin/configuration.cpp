@@ -30,10 +30,10 @@ PluginConfig MakePluginConfig() {
   config.maxHeight = kEditorMaxHeight;
   // The page resizes itself through its own message; hosts may not drag the editor's size.
   config.hostMayResize = false;
-#if defined(VARDEL_DELIVERABLE_MAC_VST3)
-  config.bundleId = "com.vardel.vst3.VardelOrvanthe";
-  config.appGroupId = "group.com.vardel.VardelOrvanthe";
-#endif
+  if (BuildDeliverableConfig().reverseDnsIdentifiers) {
+    config.bundleId = "com.vardel.vst3.VardelOrvanthe";
+    config.appGroupId = "group.com.vardel.VardelOrvanthe";
+  }
   return config;
 }
 

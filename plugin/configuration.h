@@ -1,11 +1,12 @@
 #pragma once
 // VardelOrvanthe's identity and fixed configuration. The deliverable being built (VST3 on Linux,
-// Windows or macOS, or AAX) is chosen by the build (VARDEL_DELIVERABLE) and changes the version and
-// the idle timer's period.
+// Windows or macOS, or AAX; CMake option VARDEL_DELIVERABLE) decides the version, the idle timer's
+// period and the bundle identifiers.
 
 #include <cstdint>
 #include <string_view>
 
+#include "platform/framework/deliverable.h"
 #include "platform/framework/plugin_config.h"
 
 namespace vardel {
@@ -13,19 +14,11 @@ namespace vardel {
 inline constexpr std::int32_t kParamCount = 6;
 inline constexpr std::int32_t kPresetCount = 14;
 
-#if defined(VARDEL_DELIVERABLE_AAX)
-inline constexpr std::int32_t kPluginVersion = 0x10101;
-inline constexpr std::string_view kPluginVersionText = "1.1.1";
-#else
-inline constexpr std::int32_t kPluginVersion = 0x10102;
-inline constexpr std::string_view kPluginVersionText = "1.1.2";
-#endif
-
-#if defined(VARDEL_DELIVERABLE_MAC_VST3)
-inline constexpr std::int32_t kIdleTimerPeriodMs = 20;
-#else
-inline constexpr std::int32_t kIdleTimerPeriodMs = 50;
-#endif
+inline constexpr std::int32_t kPluginVersion = BuildDeliverableConfig().version;
+// "1.1.2" in the VST3 deliverables, "1.1.1" in the AAX one.
+inline constexpr std::string_view kPluginVersionText = kPluginVersion == 0x10101 ? "1.1.1" : "1.1.2";
+static_assert(kPluginVersion == 0x10101 || kPluginVersion == 0x10102);
+inline constexpr std::int32_t kIdleTimerPeriodMs = BuildDeliverableConfig().idleTimerPeriodMs;
 
 inline constexpr std::string_view kPluginName = "VardelOrvanthe";
 inline constexpr std::string_view kMakerName = "Vardel";

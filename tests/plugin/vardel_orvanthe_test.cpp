@@ -127,6 +127,18 @@ TEST_F(NewInstance, ReadsTheColourPreference) {
   EXPECT_EQ(SettingsSandbox::ReadFile(sandbox.Folder() / "preferences.json"), R"({"dark":1})");
 }
 
+TEST_F(NewInstance, PreferenceWritesWaitForOtherSettingsFileWrites) {
+  auto plugin = NewPluginInstance(InstanceInfo{});
+  const auto file = sandbox.Folder() / "preferences.json";
+  std::unique_lock presetSave(VardelOrvantheTestAccess(*plugin).settingsFileLock());
+  std::thread writer([&] { plugin->WritePreferences(2); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  presetSave.unlock();
+  writer.join();
+  EXPECT_EQ(SettingsSandbox::ReadFile(file), R"({"dark":2})");
+}
+
 TEST_F(NewInstance, HasFourteenPresetSlotsInOrder) {
   auto plugin = NewPluginInstance(InstanceInfo{});
   ASSERT_EQ(plugin->NPresets(), 14);

@@ -25,6 +25,7 @@ struct VardelOrvantheTestAccess {
   bool curveDirty() const { return plugin.curveDirty; }
   std::int32_t uiMode() const { return plugin.uiMode; }
   const std::vector<std::string>& userPresetNames() const { return plugin.userPresetNames; }
+  std::mutex& settingsFileLock() const { return plugin.SettingsFileLock; }
   eqBand& band(std::size_t i) const { return *plugin.bands.at(i); }
   double& learnedGain(std::size_t i) const { return plugin.learnedGains.at(i); }
   void setLearningState(bool setUp, bool complete) const {
@@ -33,8 +34,8 @@ struct VardelOrvantheTestAccess {
   }
   const SpectrumPeakFinder* peakFinder() const { return plugin.peakFinder.get(); }
   const std::array<std::vector<double>, 2>& dryBuffers() const { return plugin.dryBuffers; }
-  const std::vector<double>& inputHistory() const { return plugin.inputHistory; }
-  const std::vector<double>& outputHistory() const { return plugin.outputHistory; }
+  const std::vector<double>& inputHistory() const { return plugin.inputHistory.Storage(); }
+  const std::vector<double>& outputHistory() const { return plugin.outputHistory.Storage(); }
   const std::vector<double>& inputWindowBuffer() const { return plugin.inputWindowBuffer; }
   const std::vector<double>& outputWindowBuffer() const { return plugin.outputWindowBuffer; }
   const std::vector<double>& inputSpectrum() const { return plugin.inputSpectrum; }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "allocation_guard.h"
 #include "host/hosted_plugin.h"
@@ -59,6 +60,17 @@ TEST(VardelModule, FactoryAndClassInformationFieldByField) {
   EXPECT_STREQ(info.vendor, "");
   EXPECT_STREQ(info.version, "1.1.2");
   EXPECT_STREQ(info.sdk_version, "VST 3.7.7");
+}
+
+TEST(VardelModule, InstancesCreatedFromTwoThreadsBothWork) {
+  std::unique_ptr<host::HostedPlugin> a, b;
+  std::thread ta([&] { a = std::make_unique<host::HostedPlugin>(Product()); });
+  std::thread tb([&] { b = std::make_unique<host::HostedPlugin>(Product()); });
+  ta.join();
+  tb.join();
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->SaveState().value(), b->SaveState().value());
+  EXPECT_EQ(a->Parameters().size(), 8u);
 }
 
 TEST(VardelModule, ParametersAsAHostSeesThem) {

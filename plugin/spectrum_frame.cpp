@@ -14,7 +14,13 @@ namespace vardel {
 double SpectrumPointFrequency(std::int32_t point) noexcept {
   // 10^(i * 3/255 + log10 20), with the exponent's constants as the chart has always used them.
   const double hz = std::pow(10.0, point * 0.011764705882352941 + 1.3010299956639813);
+#if defined(VARDEL_DELIVERABLE_MAC_VST3)
+  // The macOS build has always multiplied by 0.1; a few points differ in their last digits
+  // (623.9000000000001), and its page and users' screenshots agree with that.
+  return std::floor(10.0 * hz) * 0.1;
+#else
   return std::floor(10.0 * hz) / 10.0;
+#endif
 }
 
 const SpectrumPointValues& SpectrumPointFrequencies() noexcept {
@@ -28,7 +34,13 @@ const SpectrumPointValues& SpectrumPointFrequencies() noexcept {
 
 std::int32_t SpectrumPointBin(double hz, std::int32_t sampleRate) noexcept {
   if (sampleRate <= 0) return -1;
+#if defined(VARDEL_DELIVERABLE_MAC_VST3)
+  // From the tenths of a hertz, as the macOS build computes it (a bin may differ by one where the
+  // quotient lies a last digit away from a half).
+  return static_cast<std::int32_t>(std::round(std::round(hz * 10.0) * 819.2 / static_cast<double>(sampleRate)));
+#else
   return static_cast<std::int32_t>(std::round(hz * kAnalysisFftSize / static_cast<double>(sampleRate)));
+#endif
 }
 
 double SpectrumLevelDb(double magnitude) noexcept {

@@ -159,7 +159,7 @@ TEST(ProcessBlock, EffectAmountScalesEveryLearnedCut) {
     double deepest = 0.0;
     for (const LearnedBand& b : p.h.Snapshot().bands) {
       if (!b.enabled) continue;
-      EXPECT_DOUBLE_EQ(b.gainDb, b.learnedGain * amount / 100.0);  // unoptimised builds round differently
+      EXPECT_DOUBLE_EQ(b.gainDb, b.learnedGain * amount / 100.0);
       deepest = std::min(deepest, b.gainDb);
     }
     EXPECT_NEAR(deepest, kMaxLearnedCutDb * amount / 100.0, 1e-12);

@@ -46,11 +46,10 @@ describe('the plug-in and its page', () => {
     const page = await context.newPage();
     p = new PageUnderTest(context, page);
     await host.attach(page);
-    // The view is ready: the plug-in loads its page, the page reports the completed load, and the
-    // plug-in describes itself. The answer to "ready" comes before the load has completed, so wait
-    // for the end of that sequence: the preset list, the last thing the plug-in sends.
+    // The view is ready: the plug-in loads its page, the completed load goes back, and the plug-in
+    // describes itself. "loaded" leaves before the answer to "ready" arrives, so the answer to the
+    // next command comes after the whole sequence.
     await host.command('ready');
-    await page.waitForFunction(() => document.querySelectorAll('#presets option').length > 0);
     await host.settle();
   });
 
@@ -88,7 +87,7 @@ describe('the plug-in and its page', () => {
     const learning = lastFrame(host);
     assert.equal(learning.complete, false);
     assert.equal(await p.run('document.getElementsByClassName("spectrum-view")[0].classList.contains("analysis")'), true);
-    assert.deepEqual(await p.run('eq.map((pt) => pt.y)'), learning.eq, 'no cuts yet');
+    assert.deepEqual(await p.run('eq.map((pt) => pt.y)'), learning.eq, 'the curve of the bands as learning has set them so far');
 
     // "Auto" learns for ten seconds; then the bands cut what it found.
     await host.command('process', { seconds: 10 });

@@ -181,6 +181,27 @@ describe('the plug-in and its page', () => {
     assert.equal(await p.value('#effect-amount-val'), String(Math.round(saved)));
   });
 
+  test('Reset on the page starts a new learning: the plug-in drops its cuts and the chart shows the analysis again', async () => {
+    assert.notDeepEqual((await host.command('bands')).bands, [], 'cuts from the earlier learning');
+    await p.page.click('#reset-btn');
+    await host.settle();
+    assert.deepEqual((await host.command('bands')).bands, []);
+    await host.command('tick', { count: 1 });
+    await p.page.waitForFunction(() => document.getElementsByClassName("spectrum-view")[0].classList.contains("analysis"));
+    assert.equal(lastFrame(host).complete, false);
+  });
+
+  test('the colour mode chosen in the About box is kept in the settings folder', async () => {
+    await p.page.click('.plug-logo');
+    await modalShown(p, 'aboutModal');
+    await p.page.selectOption('#dark', '2');
+    await host.settle();
+    const preferences = fs.readFileSync(path.join(host.settingsFolder, 'preferences.json'), 'utf8');
+    assert.equal(preferences, '{"dark":2}');
+    await p.page.click('#aboutModalOk');
+    await modalClosed(p, 'aboutModal');
+  });
+
   test('nothing went wrong on either side', () => {
     assert.deepEqual(host.scriptErrors, [], 'every script of the plug-in ran in the page');
     assert.deepEqual(host.commandErrors, [], 'the plug-in took every message of the page');

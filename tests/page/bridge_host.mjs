@@ -31,7 +31,7 @@ export class BridgeHost {
     this.scripts = [];           // every script the plug-in ran, in order
     this.scriptErrors = [];      // scripts that threw in the page
     this.posted = [];            // what the page posted, parsed
-    this.commandErrors = [];     // answers of "error" to what the page posted or the load reported
+    this.bridgeErrors = [];      // refused page messages or load reports, damaged lines
     this.stderr = '';
     this.#nextId = 1;
     this.#pending = new Map();
@@ -48,13 +48,17 @@ export class BridgeHost {
   async #begin() {
     this.#process = spawn(hostProgram, ['--settings-root', this.settingsRoot], { stdio: ['pipe', 'pipe', 'pipe'] });
     this.#process.stderr.on('data', (chunk) => { this.stderr += chunk; });
+    // A write after the program has ended fails; the exit itself is what reports it.
+    this.#process.stdin.on('error', () => {});
     this.#exited = new Promise((resolve) => this.#process.on('exit', (code, signal) => resolve({ code, signal })));
     this.#exited.then(({ code, signal }) => this.#failAll(new Error(`page_bridge_host exited (${code ?? signal}): ${this.stderr}`)));
     const started = new Promise((resolve) => { this.#started = resolve; });
     const lines = readline.createInterface({ input: this.#process.stdout, crlfDelay: Infinity });
     // Lines are handled one after another: a command's answer resolves only after every script
     // sent before it has run in the page.
-    lines.on('line', (line) => { this.#chain = this.#chain.then(() => this.#handle(line)); });
+    lines.on('line', (line) => {
+      this.#chain = this.#chain.then(() => this.#handle(line)).catch((err) => this.bridgeErrors.push(String(err)));
+    });
     this.started = await withTimeout(started, 'the host to start', () => this.stderr);
     this.settingsFolder = this.started.settingsFolder;
   }
@@ -80,7 +84,7 @@ export class BridgeHost {
         // A fresh document, as every load of the real view is; then the completed load goes back.
         fs.writeFileSync(this.pageFile, message.html);
         await this.page.goto(pathToFileURL(this.pageFile).href, { waitUntil: 'load' });
-        this.#send('loaded').catch((err) => this.commandErrors.push(String(err)));
+        this.#send('loaded').catch((err) => this.bridgeErrors.push(String(err)));
         break;
       case 'done':
       case 'error': {
@@ -118,7 +122,7 @@ export class BridgeHost {
     this.page = page;
     await page.exposeFunction('__vardelPostToPlugin', (json) => {
       this.posted.push(JSON.parse(json));
-      this.#send('message', { json }).catch((err) => this.commandErrors.push(String(err)));
+      this.#send('message', { json }).catch((err) => this.bridgeErrors.push(String(err)));
     });
     await page.addInitScript(() => {
       window.__vardelPosted = 0;

@@ -204,7 +204,7 @@ describe('the plug-in and its page', () => {
 
   test('nothing went wrong on either side', () => {
     assert.deepEqual(host.scriptErrors, [], 'every script of the plug-in ran in the page');
-    assert.deepEqual(host.commandErrors, [], 'the plug-in took every message of the page');
+    assert.deepEqual(host.bridgeErrors, [], 'the plug-in took every message of the page, and every line went through');
     assert.deepEqual(p.errors, [], 'no script error in the page');
   });
 });

@@ -50,15 +50,8 @@ std::optional<double> FrameworkPlugin::NormalisedFromText(int32_t index, std::st
   return p.ToNormalized(*plain);
 }
 
-void FrameworkPlugin::SetTrackName(std::string_view name) {
-  std::lock_guard lock(trackNameMutex_);
-  trackName_ = name;
-}
-
-std::string FrameworkPlugin::TrackName() const {
-  std::lock_guard lock(trackNameMutex_);
-  return trackName_;
-}
+// The plug-in keeps the name: its information document shows it on the page as "trackname".
+void FrameworkPlugin::SetTrackName(std::string_view name) { plugin_->SetTrackName(name); }
 
 void FrameworkPlugin::SetupProcessing(double sampleRate, int32_t maxBlockSize) {
   plugin_->SetSampleRate(sampleRate);

@@ -4,7 +4,6 @@
 // operations, presets through the framework's slots.
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/framework/host_callbacks.h"
@@ -30,7 +29,6 @@ public:
   void ConnectHostEdits(HostEdits* edits) override { edits_ = edits; }
   void SetHostName(std::string_view name) override { plugin_->SetHostName(name); }
   void SetTrackName(std::string_view name) override;
-  std::string TrackName() const;
 
   void SetupProcessing(double sampleRate, int32_t maxBlockSize) override;
   void SetTransportPlaying(bool playing) noexcept override { plugin_->SetTransportPlaying(playing); }
@@ -57,8 +55,6 @@ private:
 
   std::unique_ptr<PluginBase> plugin_;
   HostEdits* edits_ = nullptr;
-  mutable std::mutex trackNameMutex_;
-  std::string trackName_;  // the host's name for the track, "" until it gives one
 };
 
 }  // namespace vardel::vst3

@@ -109,18 +109,19 @@ describe('the plug-in and its page', () => {
     assert.ok(Math.max(...chart.input) > -60, `the input spectrum shows the signal (max ${Math.max(...chart.input)} dB)`);
   });
 
-  // Known fault: the bell filter's approximated sine and cosine place every cut about 10 % below
-  // the frequency it was learned at (a 3000 Hz band cuts at about 2715 Hz), so narrow cuts miss
-  // the resonances they were learned from. The plug-in's own frame shows it: the output at each
-  // resonance is as loud as the input.
-  test('the learned cuts lower the output at the resonances', { todo: 'the bell filter cuts about 10 % below its frequency' }, () => {
+  // The cuts are only worth having if they sit on what was learned: the plug-in's own frame must
+  // show the output below the input at each resonance.
+  test('the learned cuts lower the output at the resonances', () => {
     const frame = lastFrame(host);
     const median = [...frame.in].sort((a, b) => a - b)[128];
+    let seen = 0;
     for (const hz of host.started.resonances) {
       const i = nearestPoint(frame.freqs, hz);
       if (frame.in[i] < median + 20) continue; // the frame's point does not see this resonance
+      seen += 1;
       assert.ok(frame.out[i] < frame.in[i] - 3, `at ${frame.freqs[i]} Hz the output (${frame.out[i]} dB) is cut below the input (${frame.in[i]} dB)`);
     }
+    assert.ok(seen > 0, 'the frame shows at least one resonance');
   });
 
   test('dragging the knob sets the plug-in\'s "Effect amount"', async () => {

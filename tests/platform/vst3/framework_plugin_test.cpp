@@ -128,7 +128,7 @@ TEST_F(FrameworkWrapper, HostFactsReachTheFramework) {
   EXPECT_EQ(l[7], 0.5f);
 
   wrapper->SetTrackName("Drum Bus");
-  EXPECT_EQ(wrapper->TrackName(), "Drum Bus");
+  EXPECT_EQ(tiny->GetTrackName(), "Drum Bus");  // the plug-in itself knows the host's name
 }
 
 TEST_F(FrameworkWrapper, EditsMadeInThePluginReachTheHostAsOneGesture) {

@@ -1,11 +1,12 @@
 #pragma once
 // VardelOrvanthe's identity and fixed configuration. The deliverable being built (VST3 on Linux,
-// Windows or macOS, or AAX) is chosen by the build (VARDEL_DELIVERABLE) and changes the version and
-// the idle timer's period.
+// Windows or macOS, or AAX) is chosen by the build (VARDEL_DELIVERABLE); its record
+// (platform/framework/deliverable.h) holds the version and the idle timer's period.
 
 #include <cstdint>
 #include <string_view>
 
+#include "platform/framework/deliverable.h"
 #include "platform/framework/plugin_config.h"
 
 namespace vardel {
@@ -13,19 +14,11 @@ namespace vardel {
 inline constexpr std::int32_t kParamCount = 6;
 inline constexpr std::int32_t kPresetCount = 14;
 
-#if defined(VARDEL_DELIVERABLE_AAX)
-inline constexpr std::int32_t kPluginVersion = 0x10101;
-inline constexpr std::string_view kPluginVersionText = "1.1.1";
-#else
-inline constexpr std::int32_t kPluginVersion = 0x10102;
-inline constexpr std::string_view kPluginVersionText = "1.1.2";
-#endif
-
-#if defined(VARDEL_DELIVERABLE_MAC_VST3)
-inline constexpr std::int32_t kIdleTimerPeriodMs = 20;
-#else
-inline constexpr std::int32_t kIdleTimerPeriodMs = 50;
-#endif
+// The build's deliverable. An instance made for another deliverable (the AAX plug-in class)
+// takes its facts from GetDeliverable() instead.
+inline constexpr std::int32_t kPluginVersion = BuildDeliverableConfig().version;
+inline constexpr std::string_view kPluginVersionText = BuildDeliverableConfig().versionText;
+inline constexpr std::int32_t kIdleTimerPeriodMs = BuildDeliverableConfig().idleTimerPeriodMs;
 
 inline constexpr std::string_view kPluginName = "VardelOrvanthe";
 inline constexpr std::string_view kMakerName = "Vardel";
@@ -40,7 +33,7 @@ inline constexpr std::int32_t kEditorMaxWidth = 2400;
 inline constexpr std::int32_t kEditorMinHeight = 200;
 inline constexpr std::int32_t kEditorMaxHeight = 1800;
 
-// The record handed to the framework base by the constructor.
-PluginConfig MakePluginConfig();
+// The record handed to the framework base by the constructor, for the given deliverable.
+PluginConfig MakePluginConfig(const DeliverableConfig& deliverable = BuildDeliverableConfig());
 
 }  // namespace vardel

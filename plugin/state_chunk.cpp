@@ -13,7 +13,7 @@ bool VardelOrvanthe::WriteStateChunk(IByteChunk& chunk) {
   std::array<StateParamEntry, kParamCount> params;
   for (std::int32_t i = 0; i < kParamCount; ++i) params[i] = {GetParam(i)->GetName(), GetParam(i)->Value()};
   const std::array<StateFilterEntry, kBandCount> filters = SnapshotFilters();
-  const std::string text = WriteStateDocument(params, filters, filtersSetup, kPluginVersionText);
+  const std::string text = WriteStateDocument(params, filters, filtersSetup, deliverable.versionText);
   chunk.Put(static_cast<std::int32_t>(text.size()));
   chunk.PutBytes(text.data(), static_cast<std::int32_t>(text.size()));
   return chunk.Size() > 0;

@@ -6,10 +6,10 @@
 
 namespace vardel {
 
-VardelOrvanthe::VardelOrvanthe(const InstanceInfo& info)
+VardelOrvanthe::VardelOrvanthe(const InstanceInfo& info, const DeliverableConfig& deliverableConfig)
     // Steps 1 and 2: the framework base from the configuration record, then the members in
     // declaration order (their initialisers).
-    : PluginBase(MakePluginConfig(), info) {
+    : PluginBase(MakePluginConfig(deliverableConfig), info), deliverable(deliverableConfig) {
   // Step 3.
   InitParameters(*this);
   // Step 5.

@@ -17,6 +17,7 @@
 #include "dsp/eq_band.h"
 #include "dsp/half_band_oversampler.h"
 #include "dsp/spectrum_peak_finder.h"
+#include "platform/framework/deliverable.h"
 #include "platform/framework/plugin_base.h"
 #include "plugin/analysis_state.h"
 #include "plugin/state_document.h"
@@ -25,12 +26,13 @@ namespace vardel {
 
 struct VardelOrvantheTestAccess;
 
-class VardelOrvanthe final : public PluginBase {
+// Not final: the AAX deliverable's plug-in class adds its view interface to it.
+class VardelOrvanthe : public PluginBase {
 public:
   // Runs the seven construction steps: configuration and base, members, parameters, page-load hook,
   // colour preference, analysis state, preset slots. Throws (after releasing everything built so
-  // far) when memory runs out.
-  explicit VardelOrvanthe(const InstanceInfo& info);
+  // far) when memory runs out. The deliverable decides the version the instance reports.
+  explicit VardelOrvanthe(const InstanceInfo& info, const DeliverableConfig& deliverable = BuildDeliverableConfig());
   ~VardelOrvanthe() override;
   VardelOrvanthe(const VardelOrvanthe&) = delete;
   VardelOrvanthe& operator=(const VardelOrvanthe&) = delete;
@@ -49,6 +51,9 @@ public:
   void ProcessAudioBlock(double** inputs, double** outputs, std::int32_t frames) noexcept override;
   void ResetProcessing() override;
 
+  // The deliverable this instance speaks for (version, frame frequencies, ...).
+  const DeliverableConfig& GetDeliverable() const noexcept { return deliverable; }
+
   // ---- Colour preference ----
   // The mode stored in "preferences.json" in the settings folder (creating the folder when missing);
   // kUiModeAuto when there is none.
@@ -58,6 +63,8 @@ public:
 
 private:
   friend struct VardelOrvantheTestAccess;
+
+  const DeliverableConfig& deliverable;
 
   // Constructor step 6: buffers, peak finder and bands at the framework's current sample rate.
   void BuildAnalysisState();

@@ -37,6 +37,7 @@ TEST(Deliverable, EachDeliverablesFacts) {
     EXPECT_EQ(config.deliverable, c.deliverable);
     EXPECT_EQ(config.name, c.name);
     EXPECT_EQ(VersionText(config.version), c.versionText);
+    EXPECT_EQ(config.versionText, c.versionText);
     EXPECT_EQ(PresetFileVersion(config.version), c.presetFileVersion);
     EXPECT_EQ(config.idleTimerPeriodMs, c.timerMs);
     EXPECT_EQ(config.classIdByteOrder, c.byteOrder);

@@ -90,7 +90,7 @@ aax::AAX_Result DescribeAaxEffect(aax::AAX_ICollection* collection) {
   if (err == aax::AAX_SUCCESS) err = collection->AddEffect(kAaxEffectId, descriptor);
   if (err != aax::AAX_SUCCESS) aax::ReportAaxAssertFailure(kSuccessCondition);
 
-  collection->SetManufacturerName(kAaxManufacturerName);
+  collection->SetManufacturerName(std::string(kAaxManufacturerName).c_str());
   collection->SetPackageVersion(kAaxPackageVersion);
   return err;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <memory>
 #include <string>
 
@@ -139,6 +141,32 @@ TEST_F(AaxPluginTest, HostAutomationReachesThePlugin) {
   EXPECT_NEAR(effect->Plugin().GetParam(kParamUpperLimit)->Value(), 4472.14, 0.01);
   EXPECT_EQ(effect->UpdateParameterNormalizedValue(6, 0.5), aax::AAX_ERROR_INVALID_PARAMETER_ID);
   effect->OnIdleTick();
+}
+
+// While learning runs the bands leave the audio alone, so two seconds of a tone come out as they
+// went in, through the float-to-double conversion and back.
+TEST_F(AaxPluginTest, RendersTheHostsFloatAudioThroughThePlugin) {
+  auto effect = CreateThroughDescription();
+  ASSERT_TRUE(effect);
+  effect->SetupProcessing(48000.0, 0);
+  constexpr std::int32_t kFrames = 512;
+  std::vector<float> left(kFrames);
+  std::vector<float> right(kFrames);
+  float* io[] = {left.data(), right.data()};
+  for (std::int32_t block = 0; block < 2 * 48000 / kFrames; ++block) {
+    std::vector<float> expected(kFrames);
+    for (std::int32_t i = 0; i < kFrames; ++i) {
+      const double t = (block * kFrames + i) / 48000.0;
+      expected[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000.0 * t));
+    }
+    left = expected;
+    right = expected;
+    effect->RenderAudio(io, io, 2, kFrames, true, false);
+    ASSERT_EQ(left, expected) << "block " << block;
+    ASSERT_EQ(right, expected) << "block " << block;
+  }
+  EXPECT_EQ(effect->Plugin().GetBlockSize(), kFrames);
+  EXPECT_EQ(effect->Plugin().NInChansConnected(), 2);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(NewInstance, HasTheConfiguredIdentity) {
   EXPECT_EQ(config.minHeight, 200);
   EXPECT_EQ(config.maxHeight, 1800);
   EXPECT_FALSE(config.hostMayResize);
-  EXPECT_TRUE(config.bundleId.empty());
+  EXPECT_EQ(config.bundleId.empty(), !BuildDeliverableConfig().reverseDnsIdentifiers);
   EXPECT_EQ(plugin->GetLatency(), 0);
   EXPECT_EQ(plugin->GetSampleRate(), 48000.0);
   EXPECT_EQ(plugin->GetBlockSize(), 0);

@@ -6,8 +6,8 @@
 namespace vardel {
 namespace {
 
-// Half-band all-pass coefficients of the 2x, 4x, 8x and 16x stages; the later stages work on
-// signals already band-limited by the earlier ones and need fewer coefficients.
+// Coefficients of the 2x, 4x, 8x and 16x stages. Each later stage works on a signal that the
+// earlier ones have already band-limited, so it gets by with fewer coefficients.
 const std::array<std::vector<double>, kOversamplerRateCount>& AllStageCoefficients() {
   static const std::array<std::vector<double>, kOversamplerRateCount> coefficients = {{
       {0.036681502163648017, 0.13654762463195794, 0.27463175937945444, 0.4231386174365671,

@@ -38,10 +38,15 @@ void SpectrumPeakFinder::FindPeaks() noexcept {
   double* work = workSpectrum_.data();
 
   // Reference cut, and the strongest bin (the lowest of equal largest values).
+  const double* hold = peakHold_.data();
+  for (std::int32_t i = 0; i < binCount_; ++i) work[i] = hold[i] >= referenceLevel_ ? hold[i] : 0.0;
   std::int32_t strongest = 0;
-  for (std::int32_t i = 0; i < binCount_; ++i) {
-    work[i] = peakHold_[i] >= referenceLevel_ ? peakHold_[i] : 0.0;
-    if (work[i] > work[strongest]) strongest = i;
+  double strongestValue = work[0];
+  for (std::int32_t i = 1; i < binCount_; ++i) {
+    if (work[i] > strongestValue) {  // strictly greater: the lowest of equal values stays
+      strongestValue = work[i];
+      strongest = i;
+    }
   }
 
   // Statistical cut at mean + kPeakSigmaFactor population standard deviations.
@@ -51,9 +56,7 @@ void SpectrumPeakFinder::FindPeaks() noexcept {
   double squares = 0.0;
   for (std::int32_t i = 0; i < binCount_; ++i) squares += (work[i] - mean) * (work[i] - mean);
   const double threshold = mean + kPeakSigmaFactor * std::sqrt(squares / binCount_);
-  for (std::int32_t i = 0; i < binCount_; ++i) {
-    if (work[i] < threshold) work[i] = 0.0;
-  }
+  for (std::int32_t i = 0; i < binCount_; ++i) work[i] = work[i] < threshold ? 0.0 : work[i];
 
   KeepLocalMaxima(work, binCount_);
 

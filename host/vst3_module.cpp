@@ -19,7 +19,10 @@ Vst3Module::Vst3Module(const fs::path& path) {
   sharedObject_ = fs::is_directory(path, ec) ? SharedObjectOf(path) : path;
   if (!fs::exists(sharedObject_, ec))
     throw ModuleError("plug-in not found: " + sharedObject_.string());
-  handle_ = dlopen(sharedObject_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // RTLD_NODELETE: the module stays mapped after dlclose, as in hosts that never unload plug-ins,
+  // so static state a plug-in leaves behind (a never-destroyed lock, an atexit handler, a
+  // thread-local destructor) cannot point into unmapped memory.
+  handle_ = dlopen(sharedObject_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (handle_ == nullptr) {
     const char* why = dlerror();
     throw ModuleError("cannot load plug-in " + sharedObject_.string() + ": " + (why ? why : "unknown error"));

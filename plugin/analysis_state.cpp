@@ -4,11 +4,11 @@ namespace vardel {
 
 void VardelOrvanthe::BuildAnalysisState() {
   for (auto& channel : dryBuffers) channel.clear();
-  inputHistory.assign(kAnalysisFftSize, 0.0);
+  inputHistory.Clear();
   inputWindowBuffer.assign(kAnalysisFftSize, 0.0);
   inputFftBuffer.assign(kAnalysisFftSize, FftComplex{0.0f, 0.0f});
   inputSpectrum.assign(kAnalysisBinCount, 0.0);
-  outputHistory.assign(kAnalysisFftSize, 0.0);
+  outputHistory.Clear();
   outputWindowBuffer.assign(kAnalysisFftSize, 0.0);
   outputFftBuffer.assign(kAnalysisFftSize, FftComplex{0.0f, 0.0f});
   outputSpectrum.assign(kAnalysisBinCount, 0.0);

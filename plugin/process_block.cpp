@@ -1,49 +1,226 @@
-#include <algorithm>
+// Block processing: the audio thread's main loop, the processing reset and parameter changes.
+// The learning steps it runs (countdown, band set-up) live in learning.cpp.
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "plugin/denormal_flush.h"
+#include "plugin/spectrum_analysis.h"
 #include "plugin/vardel_orvanthe.h"
 
 namespace vardel {
 
+namespace {
+
+void CopyChannels(double* const* from, double* const* to, std::int32_t channels, std::int32_t frames) noexcept {
+  for (std::int32_t c = 0; c < channels; ++c) {
+    if (from[c] != to[c]) std::memmove(to[c], from[c], sizeof(double) * static_cast<std::size_t>(frames));
+  }
+}
+
+// The mean of the channels at frame i, summed in channel order. A sample that is not finite (hosts
+// do send NaN and infinity) counts as silence, so it never reaches the analysis.
+double ChannelMean(const double* const* channels, std::int32_t count, std::int32_t i) noexcept {
+  double sum = 0.0;
+  for (std::int32_t c = 0; c < count; ++c) {
+    const double x = channels[c][i];
+    sum += std::isfinite(x) ? x : 0.0;
+  }
+  const double mean = sum / count;
+  return std::isfinite(mean) ? mean : 0.0;
+}
+
+}  // namespace
+
 void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::int32_t frames) noexcept {
-  PluginBase::ProcessAudioBlock(inputs, outputs, frames);
+  ProcessingGuard guard(processingLock);
+  ScopedDenormalFlush denormals;
+
+  // 1. Connected inputs.
+  const std::int32_t connected = std::min(NInChansConnected(), std::int32_t{2});
+  if (connected <= 0) return;
+
+  // 2. Channel count.
+  if (connected != channelCount) {
+    channelCount = connected;
+    for (auto& band : bands) band->SetBandChannelCount(channelCount);
+  }
+
+  // 3. Block size.
+  if (GetBlockSize() != blockSize) ResetProcessing();
+
+  // 4. Transport watch. A call without frames (a host flushing parameters) carries no audio: it
+  // watches the transport and counts nothing, neither toward the hop nor toward "Auto".
+  WatchTransport();
+  if (frames <= 0) return;
+
+  // Before the host has announced a block size no dry buffer exists: pass the audio through.
+  if (dryBuffers[0].empty() || sampleRate <= 0) {
+    CopyChannels(inputs, outputs, connected, frames);
+    return;
+  }
+
+  // 5. Input history.
+  for (std::int32_t i = 0; i < frames; ++i) inputHistory.Append(ChannelMean(inputs, channelCount, i));
+
+  // 6. Bypass: the input passes sample for sample, whatever it holds.
+  if (bypassOn) {
+    CopyChannels(inputs, outputs, connected, frames);
+    return;
+  }
+
+  // A non-finite input sample becomes silence before it can reach a band's signal state.
+  for (std::int32_t c = 0; c < channelCount; ++c) {
+    for (std::int32_t i = 0; i < frames; ++i) {
+      if (!std::isfinite(inputs[c][i])) inputs[c][i] = 0.0;
+    }
+  }
+
+  // 8. Input analysis (the dry copy of step 7 is taken slice by slice with the filtering below).
+  hopCounter += frames;
+  const bool analysed = hopCounter >= kAnalysisHop;
+  if (analysed) AnalyseInput();
+
+  // 9, 10. Learning.
+  RunAutoCountdown();
+  if (!filtersSetup) {
+    if (!peakFinder->Peaks().empty()) SetBandsFromPeaks();
+    if (learningComplete) {
+      filtersSetup = true;
+      curveDirty = true;  // the curve a frame cached while learning may predate this set-up
+    }
+  }
+
+  // 7, 11, 12. Dry copy, filtering, delta.
+  if (filtersSetup) {
+    FilterWithLearnedBands(inputs, frames);
+  } else if (deltaOn) {
+    // Nothing is filtered while learning: the filtered signal minus the dry one is silence.
+    for (std::int32_t c = 0; c < channelCount; ++c) std::fill_n(inputs[c], frames, 0.0);
+  }
+
+  // 13. Output copy.
+  CopyChannels(inputs, outputs, connected, frames);
+
+  // 14. Output history.
+  for (std::int32_t i = 0; i < frames; ++i) outputHistory.Append(ChannelMean(outputs, channelCount, i));
+
+  // 15. Output analysis.
+  if (analysed) {
+    AnalyseHistory(outputHistory, outputWindowBuffer.data(), outputFftBuffer.data(), outputSpectrum.data());
+    outputSpectrumPublished.Publish(outputSpectrum.data());
+    hopCounter = 0;
+  }
+
+  // 16. One more per block, so after an analysis the counter stands at 1.
+  hopCounter += 1;
+}
+
+void VardelOrvanthe::WatchTransport() noexcept {
+  if (IsTransportPlaying()) {
+    wasPlaying = true;
+  } else if (wasPlaying) {
+    wasPlaying = false;
+    if (learnMode == kLearnModeFromPlayToStop) learningComplete = true;
+  }
+}
+
+void VardelOrvanthe::AnalyseInput() noexcept {
+  AnalyseHistory(inputHistory, inputWindowBuffer.data(), inputFftBuffer.data(), inputSpectrum.data());
+  inputSpectrumPublished.Publish(inputSpectrum.data());
+  peakFinder->AccumulateSpectrum(inputSpectrum.data());
+  if (!learningComplete) peakFinder->FindPeaks();
+}
+
+void VardelOrvanthe::FilterWithLearnedBands(double** inputs, std::int32_t frames) noexcept {
+  // The bands that lie strictly between the limits at this block, in index order.
+  const double lower = GetParam(kParamLowerLimit)->Value();
+  const double upper = GetParam(kParamUpperLimit)->Value();
+  std::array<eqBand*, kBandCount> active;
+  std::size_t activeCount = 0;
+  for (auto& band : bands) {
+    const double f = band->GetBandFrequency();
+    if (band->IsBandEnabled() && lower < f && f < upper) active[activeCount++] = band.get();
+  }
+
+  // A host that sends more frames than it announced still gets every frame filtered and
+  // delta-correct: the dry buffers hold one announced block, so the block runs in slices of that.
+  const bool delta = deltaOn;
+  const std::int32_t slice = static_cast<std::int32_t>(dryBuffers[0].size());
+  for (std::int32_t offset = 0; offset < frames; offset += slice) {
+    const std::int32_t n = std::min(slice, frames - offset);
+    double* channels[2] = {inputs[0] + offset, channelCount > 1 ? inputs[1] + offset : nullptr};
+    if (delta) {
+      for (std::int32_t c = 0; c < channelCount; ++c) std::copy_n(channels[c], n, dryBuffers[static_cast<std::size_t>(c)].data());
+    }
+    for (std::size_t b = 0; b < activeCount; ++b) active[b]->FilterBlock(channels, n);
+
+    // Finite input through stable filters stays finite unless it overflows; if it did, the bands
+    // start afresh rather than ringing NaN for the rest of the session.
+    bool finite = true;
+    for (std::int32_t c = 0; c < channelCount; ++c) {
+      for (std::int32_t i = 0; i < n; ++i) finite &= std::isfinite(channels[c][i]);
+    }
+    if (!finite) {
+      for (std::size_t b = 0; b < activeCount; ++b) active[b]->ResetActiveFilters();
+      for (std::int32_t c = 0; c < channelCount; ++c) {
+        for (std::int32_t i = 0; i < n; ++i) {
+          if (!std::isfinite(channels[c][i])) channels[c][i] = 0.0;
+        }
+      }
+    }
+
+    if (delta) {
+      for (std::int32_t c = 0; c < channelCount; ++c) {
+        const double* dry = dryBuffers[static_cast<std::size_t>(c)].data();
+        for (std::int32_t i = 0; i < n; ++i) channels[c][i] -= dry[i];
+      }
+    }
+  }
 }
 
 void VardelOrvanthe::ResetProcessing() {
-  const double hostRate = GetSampleRate();
-  if (static_cast<double>(sampleRate.load()) == hostRate && GetBlockSize() == blockSize) return;
-  sampleRate = static_cast<std::int32_t>(hostRate);
-  blockSize = GetBlockSize();
-  // A block size of 0 (no set-up yet) leaves the countdown alone rather than dividing by it.
-  if (blockSize > 0) learnCountdown = sampleRate.load() * kAutoLearnSeconds / blockSize;
+  ProcessingGuard guard(processingLock);
+  const double rate = GetSampleRate();
+  const std::int32_t newBlockSize = std::max(GetBlockSize(), std::int32_t{0});
+  if (static_cast<double>(sampleRate) == rate && newBlockSize == blockSize) return;
+  // No filter can be built for a rate below 1 Hz (or one that is not a number): keep what exists.
+  if (!(rate >= 1.0 && rate < 2147483647.0)) return;
+
+  sampleRate = static_cast<std::int32_t>(rate);
+  blockSize = newBlockSize;
+  // Until the host announces a block size there is no count of blocks in ten seconds; the first
+  // reset that brings one sets the countdown.
+  if (blockSize > 0) {
+    learnCountdown = static_cast<std::int32_t>(std::int64_t{sampleRate.load()} * kAutoLearnSeconds / blockSize);
+  }
   for (auto& band : bands) {
     band->RebuildForSampleRate(sampleRate);
     band->SetFilterType(kPeak);
   }
-  for (auto& channel : dryBuffers) channel.assign(static_cast<std::size_t>(std::max(blockSize, 0)), 0.0);
+  for (auto& dry : dryBuffers) dry.assign(static_cast<std::size_t>(blockSize) * static_cast<std::size_t>(dryBufferFactor), 0.0);
   if (GetHost() == kHostLogic) SetTailSize(kLogicTailSamples);
 }
 
 void VardelOrvanthe::HandleParamChange(std::int32_t paramIdx, EParamSource /*source*/, std::int32_t /*sampleOffset*/) {
+  const IParam* param = GetParam(paramIdx);
+  if (!param) return;
+  ProcessingGuard guard(processingLock);
   switch (paramIdx) {
     case kParamEffectAmount: {
-      const double amount = std::clamp(GetParam(kParamEffectAmount)->GetNormalized(), 0.0, 1.0);
-      for (std::size_t i = 0; i < bands.size(); ++i) {
-        if (learnedGains[i] < 0.0) bands[i]->SetBandGain(learnedGains[i] * amount);
+      const double amount = EffectAmountScale();
+      for (int i = 0; i < kBandCount; ++i) {
+        const double learned = learnedGains[static_cast<std::size_t>(i)];
+        if (learned < 0.0) bands[static_cast<std::size_t>(i)]->SetBandGain(learned * amount);
       }
       curveDirty = true;
       break;
     }
-    case kParamDelta:
-      deltaOn = GetParam(kParamDelta)->Value() >= 0.5;
-      break;
-    case kParamBypass:
-      bypassOn = GetParam(kParamBypass)->Value() >= 0.5;
-      break;
-    case kParamLearnMode:
-      learnMode = static_cast<std::int32_t>(GetParam(kParamLearnMode)->Value());
-      break;
-    default:
-      break;
+    case kParamDelta: deltaOn = param->Value() >= 0.5; break;
+    case kParamBypass: bypassOn = param->Value() >= 0.5; break;
+    case kParamLearnMode: learnMode = static_cast<std::int32_t>(param->Value()); break;
+    default: break;  // the limits are read at every block
   }
 }
 

@@ -12,8 +12,15 @@ namespace vardel {
 bool VardelOrvanthe::WriteStateChunk(IByteChunk& chunk) {
   std::array<StateParamEntry, kParamCount> params;
   for (std::int32_t i = 0; i < kParamCount; ++i) params[i] = {GetParam(i)->GetName(), GetParam(i)->Value()};
-  const std::array<StateFilterEntry, kBandCount> filters = SnapshotFilters();
-  const std::string text = WriteStateDocument(params, filters, filtersSetup, deliverable.versionText);
+  std::array<StateFilterEntry, kBandCount> filters;
+  bool setUp = false;
+  {
+    // The bands and the flag from the same moment between two blocks; the text is written after.
+    ProcessingGuard guard(processingLock);
+    filters = SnapshotFilters();
+    setUp = filtersSetup;
+  }
+  const std::string text = WriteStateDocument(params, filters, setUp, deliverable.versionText);
   chunk.Put(static_cast<std::int32_t>(text.size()));
   chunk.PutBytes(text.data(), static_cast<std::int32_t>(text.size()));
   return chunk.Size() > 0;
@@ -42,8 +49,12 @@ std::int32_t VardelOrvanthe::ReadStateChunk(const IByteChunk& chunk, std::int32_
   } catch (const std::bad_alloc&) {
     plan = StateReadPlan{};  // a document too large to hold reads as an unusable one
   }
-  ApplyStatePlan(plan, chunk, start);
-  OnParamReset(kChangeFromRecall);
+  {
+    // Applied as a whole between two blocks, gains included (the reset re-applies them).
+    ProcessingGuard guard(processingLock);
+    ApplyStatePlan(plan, chunk, start);
+    OnParamReset(kChangeFromRecall);
+  }
 
   // Only a damaged length gives a position beyond 32 bits; it saturates so callers see "past the end".
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(result, std::numeric_limits<std::int32_t>::min(),
@@ -51,6 +62,7 @@ std::int32_t VardelOrvanthe::ReadStateChunk(const IByteChunk& chunk, std::int32_
 }
 
 std::array<StateFilterEntry, kBandCount> VardelOrvanthe::SnapshotFilters() const {
+  ProcessingGuard guard(processingLock);
   std::array<StateFilterEntry, kBandCount> filters;
   for (std::size_t b = 0; b < bands.size(); ++b) {
     filters[b] = {bands[b]->IsBandEnabled(), bands[b]->GetBandFrequency(), learnedGains[b], bands[b]->GetBandQ()};

@@ -10,24 +10,50 @@ namespace vardel {
 
 using nlohmann::json;
 
+namespace {
+
+// The text is assembled by hand, in the key order of the text form, with the JSON library's own
+// number and string writer for each scalar. A library document would free its members with
+// allocations of its own, which ends the process if memory runs out while a plug-in is constructed.
+void AppendNumber(std::string& text, double value) { text += json(value).dump(); }
+
+void AppendString(std::string& text, std::string_view value) {
+  text += json(std::string(value)).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
 std::string WriteStateDocument(std::span<const StateParamEntry> params, std::span<const StateFilterEntry> filters,
                                bool filtersSetup, std::string_view version) {
-  json document = json::object();
-  json& paramArray = document["params"] = json::array();
-  for (const StateParamEntry& param : params) {
-    paramArray.push_back(json{{"name", std::string(param.name)}, {"value", param.value}});
+  std::string text;
+  text.reserve(64 + 48 * filters.size() + 48 * params.size());
+  text += "{\"filters\":[";
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    const StateFilterEntry& filter = filters[i];
+    text += i ? ",{\"e\":" : "{\"e\":";
+    text += filter.enabled ? "true" : "false";
+    text += ",\"f\":";
+    AppendNumber(text, static_cast<double>(filter.frequency));
+    text += ",\"g\":";
+    AppendNumber(text, filter.learnedGain);
+    text += ",\"q\":";
+    AppendNumber(text, filter.q);
+    text += "}";
   }
-  document["version"] = std::string(version);
-  json& filterArray = document["filters"] = json::array();
-  for (const StateFilterEntry& filter : filters) {
-    filterArray.push_back(json{{"f", static_cast<double>(filter.frequency)},
-                               {"q", filter.q},
-                               {"g", filter.learnedGain},
-                               {"e", filter.enabled}});
+  text += "],\"filtersSetup\":";
+  text += filtersSetup ? "true" : "false";
+  text += ",\"params\":[";
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    text += i ? ",{\"name\":" : "{\"name\":";
+    AppendString(text, params[i].name);
+    text += ",\"value\":";
+    AppendNumber(text, params[i].value);
+    text += "}";
   }
-  document["filtersSetup"] = filtersSetup;
-  // json's object keeps its keys sorted, which gives the byte order of keys the text form needs.
-  return document.dump(-1, ' ', false, json::error_handler_t::replace);
+  text += "],\"version\":";
+  AppendString(text, version);
+  text += "}";
+  return text;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "plugin/vardel_orvanthe.h"
 
+#include "editor/load_editor_page.h"
 #include "plugin/configuration.h"
 #include "plugin/factory_presets.h"
 #include "plugin/parameters.h"
@@ -9,9 +10,11 @@ namespace vardel {
 VardelOrvanthe::VardelOrvanthe(const InstanceInfo& info, const DeliverableConfig& deliverableConfig)
     // Steps 1 and 2: the framework base from the configuration record, then the members in
     // declaration order (their initialisers).
-    : PluginBase(MakePluginConfig(deliverableConfig), info), deliverable(deliverableConfig) {
+    : WebViewEditorDelegate(MakePluginConfig(deliverableConfig), info), deliverable(deliverableConfig) {
   // Step 3.
   InitParameters(*this);
+  // Step 4: every time the editor's web view is ready, it loads the stored page.
+  SetPageLoadHook([this] { LoadEditorPage(*this); });
   // Step 5.
   uiMode = ReadPreferences();
   // Step 6.

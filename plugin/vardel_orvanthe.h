@@ -2,7 +2,7 @@
 // VardelOrvanthe: the plug-in. One object per instance a host creates; it learns the narrow
 // resonant peaks of its input and cuts them with up to kBandCount bell bands.
 //
-// The framework base (PluginBase) reaches it only through the overrides below. Members stand in the
+// The framework base (PluginBase, with its web-view editor) reaches it only through the overrides below. Members stand in the
 // order in which they are created; the destructor releases them in reverse.
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dsp/complex_fft.h"
@@ -18,8 +19,13 @@
 #include "dsp/half_band_oversampler.h"
 #include "dsp/spectrum_peak_finder.h"
 #include "platform/framework/deliverable.h"
-#include "platform/framework/plugin_base.h"
+#include "platform/framework/web_view_editor_delegate.h"
 #include "plugin/analysis_state.h"
+#include "plugin/cut_curve_evaluator.h"
+#include "plugin/learned_state_snapshot.h"
+#include "plugin/processing_lock.h"
+#include "plugin/published_spectrum.h"
+#include "plugin/sample_history.h"
 #include "plugin/state_document.h"
 
 namespace vardel {
@@ -27,7 +33,7 @@ namespace vardel {
 struct VardelOrvantheTestAccess;
 
 // Not final: the AAX deliverable's plug-in class adds its view interface to it.
-class VardelOrvanthe : public PluginBase {
+class VardelOrvanthe : public WebViewEditorDelegate {
 public:
   // Runs the seven construction steps: configuration and base, members, parameters, page-load hook,
   // colour preference, analysis state, preset slots. Throws (after releasing everything built so
@@ -54,6 +60,15 @@ public:
   // The deliverable this instance speaks for (version, frame frequencies, ...).
   const DeliverableConfig& GetDeliverable() const noexcept { return deliverable; }
 
+  // ---- Calls for other threads (see plugin/processing_lock.h for the rules) ----
+  // Starts a new learning from empty analysis, as a whole between two blocks.
+  void RestartLearning();
+  // What learning has set up, copied in one short guarded phase.
+  LearnedStateSnapshot TakeLearnedStateSnapshot() const;
+  // The magnitudes of the last input and output analyses; readable at any time, value by value.
+  const PublishedSpectrum& PublishedInputSpectrum() const noexcept { return inputSpectrumPublished; }
+  const PublishedSpectrum& PublishedOutputSpectrum() const noexcept { return outputSpectrumPublished; }
+
   // ---- Colour preference ----
   // The mode stored in "preferences.json" in the settings folder (creating the folder when missing);
   // kUiModeAuto when there is none.
@@ -61,10 +76,36 @@ public:
   // Replaces "preferences.json" with {"dark":mode}, under SettingsFileLock.
   void WritePreferences(std::int32_t mode);
 
+  // ---- User presets (UI thread) ----
+  // Refills the list of user presets from the settings folder (creating the folder when missing).
+  void ScanUserPresets();
+  // Writes the current state as the user preset name (a whole file or nothing). False when the
+  // name is refused or the file could not be written.
+  bool SaveUserPreset(std::string_view name);
+  // Applies the user preset name into the current preset slot. False when the name is refused or
+  // the file is missing, unreadable or not a preset of this plug-in.
+  bool LoadUserPreset(std::string_view name);
+
 private:
   friend struct VardelOrvantheTestAccess;
 
   const DeliverableConfig& deliverable;
+
+  // Editor messages (UI thread).
+  void SendPluginInfo();
+  void SendUserPresetList();
+  void LoadFactoryPreset(std::string_view name);
+  void SavePreferencesFromPage(std::string_view text);
+  void ResizeEditorFromPageText(std::string_view text);
+
+  // Steps of a block (process_block.cpp, learning.cpp); all run with processingLock held.
+  void WatchTransport() noexcept;
+  void AnalyseInput() noexcept;
+  void RunAutoCountdown() noexcept;
+  void SetBandsFromPeaks() noexcept;
+  void FilterWithLearnedBands(double** inputs, std::int32_t frames) noexcept;
+  // "Effect amount" as the factor of every learned cut, 0 to 1.
+  double EffectAmountScale() const noexcept;
 
   // Constructor step 6: buffers, peak finder and bands at the framework's current sample rate.
   void BuildAnalysisState();
@@ -98,10 +139,10 @@ private:
 
   // Analysis state: fixed sizes from construction on, except dryBuffers (sized by ResetProcessing).
   std::array<std::vector<double>, 2> dryBuffers;  // per-channel copy of the block's input, for "Delta"
-  std::vector<double> inputHistory;        // last kAnalysisFftSize samples of the channel-averaged input
+  SampleHistory inputHistory;              // last kAnalysisFftSize samples of the channel-averaged input
   std::vector<double> inputWindowBuffer;   // windowed copy of inputHistory
   std::vector<double> inputSpectrum;       // kAnalysisBinCount magnitudes of the last input analysis
-  std::vector<double> outputHistory;
+  SampleHistory outputHistory;
   std::vector<double> outputWindowBuffer;
   std::vector<double> outputSpectrum;
   std::vector<FftComplex> inputFftBuffer;
@@ -110,6 +151,14 @@ private:
   std::array<std::unique_ptr<eqBand>, kBandCount> bands;
   std::array<double, kBandCount> learnedGains{};  // dB before scaling by "Effect amount"
   std::array<double, kSpectrumPointCount> eqCurveCache{};  // "eq" values of the last computed cut curve
+  // Draws the cut curve for the spectrum frames (UI thread), made at the first frame.
+  std::unique_ptr<CutCurveEvaluator> curveEvaluator;
+
+  // Held by the audio thread for every block; other threads take it for short phases only.
+  mutable ProcessingLock processingLock;
+  // The spectra as the UI thread reads them while blocks run.
+  PublishedSpectrum inputSpectrumPublished;
+  PublishedSpectrum outputSpectrumPublished;
 };
 
 // Creates an instance under the process-wide creation lock, so constructions never overlap. Throws

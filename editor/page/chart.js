@@ -135,6 +135,11 @@ function CreateSpectrumChart() {
 
 document.freqChart = CreateSpectrumChart();
 
+// Font size and grid colours live in the chart's options, which only a full update applies (it also
+// lays out the axes again). A frame alone changes only the points, so most redraws skip that work.
+var chartOptionsChanged = false;
+var chartTickFontSize = TickFontSize();
+
 function ChartScales() {
   const scales = document.freqChart.options.scales;
   return { x: scales.xAxes[0], a: scales.yAxes[0], b: scales.yAxes[1] };
@@ -148,6 +153,7 @@ function UpdateChartGridColour() {
     axis.gridLines.color = colour;
     axis.gridLines.zeroLineColor = colour;
   }
+  chartOptionsChanged = true;
 }
 
 function LimitFieldValue(id) {
@@ -203,14 +209,25 @@ function HandleSpectrumFrame(text) {
 
 // Every 42 ms from ControlSetup on: follow the page's font size, and draw when a frame came in.
 function ChartTick() {
+  const chart = document.freqChart;
   const fontSize = TickFontSize();
-  const { x, a, b } = ChartScales();
-  x.ticks.fontSize = fontSize;
-  a.ticks.fontSize = fontSize;
-  b.ticks.fontSize = fontSize;
+  if (fontSize !== chartTickFontSize) {
+    const { x, a, b } = ChartScales();
+    x.ticks.fontSize = fontSize;
+    a.ticks.fontSize = fontSize;
+    b.ticks.fontSize = fontSize;
+    chartTickFontSize = fontSize;
+    chartOptionsChanged = true;
+  }
 
   if (!chartMustRedraw) return;
-  document.freqChart.update({ duration: 0 });
+  if (chartOptionsChanged || typeof chart.updateDatasets !== "function") {
+    chart.update({ duration: 0 });
+    chartOptionsChanged = false;
+  } else {
+    chart.updateDatasets();
+    chart.render({ duration: 0 });
+  }
   for (let i = 0; i < inFFT.length; ++i) {
     inFFT[i].y -= kPeakDecayDbPerRedraw;
     if (outFFT[i]) outFFT[i].y -= kPeakDecayDbPerRedraw;

@@ -262,6 +262,12 @@ class iDraggable extends iControl {
 
   _move(e) {
     if (!this._captured) return;
+    // The button was released outside the window, where no mouse-up reaches the page: the drag is
+    // over, and a captured control would ignore the plug-in's values until the next click.
+    if (e.type === "mousemove" && e.buttons === 0) {
+      this._release();
+      return;
+    }
     const position = this._pointerPosition(e, false);
     this._endX = position.x;
     this._endY = position.y;

@@ -72,7 +72,7 @@ function ReplaceFirstPlaceholder(element, placeholder, value) {
 
 // Strings from the plug-in hold UTF-8 bytes; what the user reads is the decoded text.
 function DisplayText(value) {
-  return TextFromUtf8ByteString(String(value));
+  return value === undefined || value === null ? "" : TextFromUtf8ByteString(String(value));
 }
 
 function HandlePluginInfo(text) {
@@ -156,6 +156,13 @@ darkSelect.addEventListener("change", () => {
 function updatePreferences() {
   SAMFUI(kMsgTagSavePreferences, kNoControlTag, JSON.stringify({ dark: darkSelect.value }));
 }
+
+// The name field is ready for typing when the Save box opens.
+document.getElementById("savePresetModal").addEventListener("shown.bs.modal", () => {
+  const nameField = document.getElementById("presetName");
+  nameField.focus();
+  nameField.select();
+});
 
 // ---- Resize corner ----
 

@@ -95,6 +95,8 @@ function Utf8ByteString(text) {
 
 // Reads one character per byte as UTF-8 for display; bytes that are not UTF-8 show as U+FFFD.
 function TextFromUtf8ByteString(bytes) {
+  // A character above U+00FF is no byte: such text is already text.
+  if (/[^\u0000-\u00ff]/.test(bytes)) return bytes;
   const data = new Uint8Array(bytes.length);
   for (let i = 0; i < bytes.length; ++i) data[i] = bytes.charCodeAt(i) & 0xff;
   return new TextDecoder("utf-8").decode(data);

@@ -82,11 +82,6 @@ inline constexpr Deliverable kBuildDeliverable = *DeliverableFromBuildName(VARDE
 
 constexpr const DeliverableConfig& BuildDeliverableConfig() noexcept { return DeliverableConfigFor(kBuildDeliverable); }
 
-// The plug-in version field of a user-preset file: major * 10000 + minor * 100 + patch (10101).
-constexpr std::int32_t PresetFileVersion(std::int32_t version) noexcept {
-  return ((version >> 16) & 0xffff) * 10000 + ((version >> 8) & 0xff) * 100 + (version & 0xff);
-}
-
 // The 16 bytes of a VST3 class ID in the given order; all zero for kNoVst3Class.
 constexpr std::array<std::uint8_t, 16> ClassIdBytes(const std::array<std::uint32_t, 4>& words,
                                                     ClassIdByteOrder order) noexcept {

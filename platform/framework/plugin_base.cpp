@@ -189,6 +189,16 @@ void PluginBase::SetHostName(std::string_view name) {
   host_ = IdentifyHost(name);
 }
 
+void PluginBase::SetTrackName(std::string_view name) {
+  std::lock_guard lock(trackNameMutex_);
+  trackName_ = std::string(name);
+}
+
+std::string PluginBase::GetTrackName() const {
+  std::lock_guard lock(trackNameMutex_);
+  return trackName_;
+}
+
 void PluginBase::OnIdleTick() {
   std::lock_guard lock(idleMutex_);
   if (!idleStopped_) SendSpectrumFrame();

@@ -166,6 +166,10 @@ public:
   const std::string& GetHostName() const noexcept { return hostName_; }
   EHost GetHost() const noexcept { return host_; }
 
+  // The host's name for the track the plug-in sits on, as last received ("" when none was given).
+  void SetTrackName(std::string_view name);
+  std::string GetTrackName() const;
+
   // Samples of tail the wrapper reports to the host.
   std::int32_t GetTailSize() const noexcept { return tailSize_.load(std::memory_order_relaxed); }
   void SetTailSize(std::int32_t samples) noexcept { tailSize_.store(samples, std::memory_order_relaxed); }
@@ -211,6 +215,8 @@ private:
   EHost host_ = kHostUnknown;
   std::int32_t editorWidth_;
   std::int32_t editorHeight_;
+  mutable std::mutex trackNameMutex_;  // the host may tell the name on any of its threads
+  std::string trackName_;
   HostCallbacks* hostCallbacks_ = nullptr;
   std::mutex idleMutex_;  // held for a whole tick and by StopIdleTicks
   bool idleStopped_ = false;

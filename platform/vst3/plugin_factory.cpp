@@ -135,8 +135,15 @@ const v3_plugin_factory_cpp kFactoryVtbl{
 
 void ModuleClassId(v3_tuid out) noexcept {
   const auto& w = ModuleClass().idWords;
-  const v3_tuid id = V3_ID(w[0], w[1], w[2], w[3]);
-  std::memcpy(out, id, sizeof(v3_tuid));
+  const auto put = [&](int at, uint32_t word, int shift) { out[at] = static_cast<uint8_t>(word >> shift); };
+  for (int i = 0; i < 4; ++i) {
+    for (int b = 0; b < 4; ++b) put(4 * i + b, w[i], 24 - 8 * b);  // most significant byte first
+  }
+#if V3_COM_COMPAT
+  // Windows hosts read the first two words as a GUID's little-endian fields.
+  for (int b = 0; b < 4; ++b) put(b, w[0], 8 * b);
+  put(4, w[1], 16), put(5, w[1], 24), put(6, w[1], 0), put(7, w[1], 8);
+#endif
 }
 
 v3_plugin_factory** AcquireFactory() noexcept {

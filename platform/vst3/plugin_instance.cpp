@@ -155,10 +155,25 @@ PluginInstance::PluginInstance(std::unique_ptr<WrappedPlugin> plugin)
       pluginParams_(plugin_->ParameterCount()),
       hostValues_(new std::atomic<double>[static_cast<std::size_t>(pluginParams_)]) {
   SyncHostValuesFromPlugin();
+  plugin_->ConnectHostEdits(this);
 }
 
 PluginInstance::~PluginInstance() {
+  plugin_->ConnectHostEdits(nullptr);
   if (handler_ != nullptr) vst3::Release(handler_);
+}
+
+void PluginInstance::BeginEdit(int32_t index) {
+  if (handler_ != nullptr) Vtbl(handler_)->begin_edit(handler_, static_cast<v3_param_id>(index));
+}
+
+void PluginInstance::PerformEdit(int32_t index, double normalised) {
+  if (index >= 0 && index < pluginParams_) hostValues_[index].store(normalised, std::memory_order_relaxed);
+  if (handler_ != nullptr) Vtbl(handler_)->perform_edit(handler_, static_cast<v3_param_id>(index), normalised);
+}
+
+void PluginInstance::EndEdit(int32_t index) {
+  if (handler_ != nullptr) Vtbl(handler_)->end_edit(handler_, static_cast<v3_param_id>(index));
 }
 
 v3_result PluginInstance::QueryInterface(const v3_tuid iid, void** obj) {

@@ -21,7 +21,7 @@ inline constexpr v3_param_id kProgramParamId = 65537;
 inline constexpr int32_t kProgramListId = 1;
 inline constexpr int32_t kRootUnitId = 0;
 
-class PluginInstance {
+class PluginInstance final : private HostEdits {
 public:
   // Takes ownership of the plug-in; the instance starts with one reference, owned by the caller.
   explicit PluginInstance(std::unique_ptr<WrappedPlugin> plugin);
@@ -77,7 +77,11 @@ public:
   v3_result SetChannelContextInfos(v3_attribute_list** list);
 
 private:
-  ~PluginInstance();
+  ~PluginInstance() override;
+  // HostEdits: the plug-in's own edits, passed to the host's component handler.
+  void BeginEdit(int32_t index) override;
+  void PerformEdit(int32_t index, double normalised) override;
+  void EndEdit(int32_t index) override;
   void ApplyParameterChanges(v3_param_changes** changes) noexcept;
   bool SelectProgram(int32_t program, bool notifyHost);
   int32_t ProgramFromNormalised(double normalised) const;

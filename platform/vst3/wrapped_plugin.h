@@ -19,6 +19,16 @@ struct ParameterDescription {
   double defaultNormalised = 0.0;
 };
 
+// The host's side of edits the plug-in makes itself (a control moved in its editor), so that the
+// host records automation and shows the new value. UI thread.
+class HostEdits {
+public:
+  virtual ~HostEdits() = default;
+  virtual void BeginEdit(int32_t index) = 0;
+  virtual void PerformEdit(int32_t index, double normalised) = 0;
+  virtual void EndEdit(int32_t index) = 0;
+};
+
 class WrappedPlugin {
 public:
   virtual ~WrappedPlugin() = default;
@@ -35,6 +45,9 @@ public:
   virtual double ToNormalised(int32_t index, double plain) const = 0;
   virtual std::string DisplayText(int32_t index, double normalised) const = 0;
   virtual std::optional<double> NormalisedFromText(int32_t index, std::string_view text) const = 0;
+
+  // The wrapper's edit channel to the host, for the plug-in's lifetime (nullptr disconnects).
+  virtual void ConnectHostEdits(HostEdits* /*edits*/) {}
 
   // Host facts.
   virtual void SetHostName(std::string_view name) = 0;

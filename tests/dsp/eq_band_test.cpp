@@ -140,6 +140,22 @@ TEST(EqBand, ButterworthBandwidthInHertzFollowsFrequencyOnlyForTheBandShelf) {
   EXPECT_EQ(widthHz(kButterworthBandPass), 1000);
 }
 
+TEST(EqBand, OtherShapesKeepTheirParametersUntilTheBandReturnsToThem) {
+  eqBand band;
+  band.SetFilterType(kLowShelf);
+  band.SetBandFrequency(300);
+  band.SetBandGain(4);
+  band.SetFilterType(kPeak);
+  band.SetBandFrequency(5000);
+  band.SetBandGain(-8);
+  const Dsp::Filter& shelf = *band.PrimaryFilter(kLowShelf, 0);
+  EXPECT_EQ(shelf.getParams()[1], 300);
+  EXPECT_EQ(shelf.getParams()[2], 4);
+  band.SetFilterType(kLowShelf);
+  EXPECT_EQ(shelf.getParams()[1], 5000);
+  EXPECT_EQ(shelf.getParams()[2], -8);
+}
+
 TEST(EqBand, RebuildGivesButterworthPrimariesTheBandOrderAndAlternatesOrderEight) {
   eqBand band;
   band.RebuildForSampleRate(48000);
@@ -405,6 +421,37 @@ TEST(EqBand, ZeroFramesTouchNothingButDynamicModeStillReapplies) {
   EXPECT_EQ(left, 0.5);
   EXPECT_EQ(right, -0.25);
   EXPECT_EQ(band.PrimaryFilter(kPeak, 0)->getRemainingTransition(), kGlide48k);
+}
+
+TEST(EqBand, DynamicModeScalesSettingsByTheBlockPeakAndARandomOffset) {
+  PeakBand fixture(1, 1000, 1.0, -10);
+  eqBand& band = fixture.band;
+  const Dsp::Filter& f = *band.PrimaryFilter(kPeak, 0);
+  const auto gain = [&] { return f.getParams()[f.findParamId(Dsp::idGain)]; };
+  const auto centre = [&] { return f.getParams()[f.findParamId(Dsp::idFrequency)]; };
+
+  band.SetDynamic(true);  // no block peak yet: only the band's random offset in [0, 5] scales
+  const double offset = (gain() / -10 - 1) / 0.01;
+  EXPECT_GE(offset, 0);
+  EXPECT_LE(offset, 5);
+  EXPECT_NEAR(centre(), 1000 * (1 + offset * 0.01), 1e-9);
+
+  // The envelope at 1000 Hz follows the input within a sample, so the block peak is the level.
+  std::vector<double> loud(256, -0.5);
+  double* channels[1] = {loud.data()};
+  band.FilterBlock(channels, 256);
+  const double scale = 1 + offset * 0.01 + 0.5 * 0.03;
+  EXPECT_NEAR(gain(), -10 * scale, 1e-6);
+  EXPECT_NEAR(centre(), 1000 * scale, 1e-6);
+  const double bandwidth = f.getParams()[f.findParamId(Dsp::idBandwidth)];
+  EXPECT_NEAR(bandwidth, BandwidthOctavesFromQ(scale), 1e-6);
+
+  band.FilterBlock(channels, 0);  // the peak was cleared after the last block
+  EXPECT_NEAR(gain(), -10 * (1 + offset * 0.01), 1e-9);
+
+  band.SetDynamic(false);
+  EXPECT_EQ(gain(), -10);
+  EXPECT_EQ(centre(), 1000);
 }
 
 // Runs work on another thread while this one holds the process-wide band update lock; true when

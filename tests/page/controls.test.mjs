@@ -1,23 +1,11 @@
 // The parameter controls as a user works them: dragging, typing, double-clicks, the select and the
 // switches, and values that come from the plug-in.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, spvfd } from './harness.mjs';
+import { pageTests, openPage, spvfd } from './harness.mjs';
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
-
-async function withPage(body, options) {
-  const p = await openPage(browser, options);
-  try {
-    await p.takeSent();
-    await body(p);
-    assert.deepEqual(p.errors, [], 'no script error in the page');
-  } finally {
-    await p.close();
-  }
-}
+const suite = pageTests();
+const withPage = (body, options) => suite.withPage(body, options);
 
 const valuesSent = (sent, paramIdx) => sent.filter((m) => m.msg === 'SPVFUI' && m.paramIdx === paramIdx).map((m) => m.value);
 const logNorm = (hz, min, max) => Math.log(hz / min) / Math.log(max / min);
@@ -80,6 +68,20 @@ describe('dragging', () => {
     await p.run(spvfd(0, 0.1));
     assert.equal((await p.control('effect-amount')).value, 0.1);
     assert.equal(await p.value('#effect-amount-val'), '10');
+  }));
+
+  test('a drag released outside the window ends at the next move, and the plug-in moves the knob again', () => withPage(async (p) => {
+    const b = await p.box('#effect-amount');
+    const { mouse } = p.page;
+    await mouse.move(b.x + b.width / 2, b.y + b.height / 2);
+    await mouse.down();
+    await mouse.move(b.x + b.width / 2, b.y);
+    assert.equal((await p.control('effect-amount')).captured, true);
+    await p.run('document.dispatchEvent(new MouseEvent("mousemove", { buttons: 0, clientX: 5, clientY: 5 }))');
+    assert.equal((await p.control('effect-amount')).captured, false);
+    await p.run(spvfd(0, 0.2));
+    assert.equal(await p.value('#effect-amount-val'), '20');
+    await mouse.up();
   }));
 });
 

@@ -5,6 +5,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -198,4 +200,24 @@ export function writeArtifact(name, data) {
   const file = path.join(artifactsDir, name);
   fs.writeFileSync(file, data);
   return file;
+}
+
+// One browser for the tests of a file; withPage opens a fresh page for one test, runs the test's
+// body and checks that the page raised no script error.
+export function pageTests() {
+  let browser = null;
+  before(async () => { browser = await launchBrowser(); });
+  after(async () => { await browser?.close(); });
+  return {
+    get browser() { return browser; },
+    async withPage(body, options) {
+      const p = await openPage(browser, options);
+      try {
+        await body(p);
+        assert.deepEqual(p.errors, [], 'no script error in the page');
+      } finally {
+        await p.close();
+      }
+    },
+  };
 }

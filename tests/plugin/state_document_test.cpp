@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -44,6 +47,39 @@ TEST(StateDocumentWrite, NumbersUseTheShortestRoundTripForm) {
             R"("params":[{"name":"a","value":40.3125},{"name":"b","value":0.1},{"name":"c","value":1e-05},)"
             R"({"name":"d","value":2.5e+20},{"name":"e","value":null},{"name":"f","value":null},)"
             R"({"name":"g","value":-999.0}],"version":"1.1.1"})");
+}
+
+TEST(StateDocumentWrite, MatchesTheJsonLibrarysCompactSortedDump) {
+  const unsigned seed = 20261212;
+  std::printf("seed %u\n", seed);
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> magnitude(-30.0, 30.0);
+  std::uniform_int_distribution<std::int32_t> whole(-100000, 100000);
+  const std::vector<std::string> names = {"Effect amount", "quote \" and \\ back", std::string("tab\t nul\0 x", 12),
+                                          "caf\xc3\xa9", "bad \xff byte", ""};
+  for (int round = 0; round < 200; ++round) {
+    std::vector<StateParamEntry> params;
+    std::vector<StateFilterEntry> filters;
+    nlohmann::json doc;
+    doc["params"] = nlohmann::json::array();
+    doc["filters"] = nlohmann::json::array();
+    for (const std::string& name : names) {
+      const double value = std::pow(10.0, magnitude(random)) * (random() % 2 ? 1 : -1);
+      params.push_back({name, value});
+      doc["params"].push_back({{"name", name}, {"value", value}});
+    }
+    for (int b = 0; b < 5; ++b) {
+      const StateFilterEntry entry{random() % 2 == 0, whole(random), magnitude(random), std::pow(2.0, magnitude(random))};
+      filters.push_back(entry);
+      doc["filters"].push_back({{"e", entry.enabled}, {"f", double(entry.frequency)}, {"g", entry.learnedGain}, {"q", entry.q}});
+    }
+    const bool setUp = round % 2 == 0;
+    doc["filtersSetup"] = setUp;
+    doc["version"] = "1.1.2";
+    ASSERT_EQ(WriteStateDocument(params, filters, setUp, "1.1.2"),
+              doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+        << "round " << round;
+  }
 }
 
 // A document with "filtersSetup" true and 50 learned bands, band i at 100 + i Hz.

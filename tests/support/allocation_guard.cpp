@@ -5,9 +5,15 @@
 
 namespace {
 thread_local std::size_t tAllocations = 0;
+thread_local std::size_t tFailAt = 0;  // allocation count that fails; 0 for none
+thread_local bool tFailed = false;
 
 void* CountedAlloc(std::size_t size, std::size_t align) {
   ++tAllocations;
+  if (tFailAt != 0 && tAllocations == tFailAt) {
+    tFailed = true;
+    throw std::bad_alloc();
+  }
   if (size == 0) size = 1;
   void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (size + align - 1) / align * align)
                                               : std::malloc(size);
@@ -20,6 +26,13 @@ namespace vardel::test {
 AllocationGuard::AllocationGuard() noexcept : start_(tAllocations) {}
 AllocationGuard::~AllocationGuard() = default;
 std::size_t AllocationGuard::Count() const noexcept { return tAllocations - start_; }
+
+AllocationFailure::AllocationFailure(std::size_t n) noexcept {
+  tFailAt = n == 0 ? 0 : tAllocations + n;
+  tFailed = false;
+}
+AllocationFailure::~AllocationFailure() { tFailAt = 0; }
+bool AllocationFailure::Triggered() const noexcept { return tFailed; }
 }  // namespace vardel::test
 
 void* operator new(std::size_t n) { return CountedAlloc(n, 0); }

@@ -21,4 +21,18 @@ private:
   std::size_t start_;
 };
 
+// While alive, the n-th allocation (counting from 1) that the current thread makes from now on throws
+// std::bad_alloc, as an exhausted heap would; the ones before and after it succeed. Lets a test
+// walk a constructor through every point where memory can run out.
+class AllocationFailure {
+public:
+  explicit AllocationFailure(std::size_t n) noexcept;
+  ~AllocationFailure();
+  AllocationFailure(const AllocationFailure&) = delete;
+  AllocationFailure& operator=(const AllocationFailure&) = delete;
+
+  // Whether the chosen allocation was reached (and failed).
+  bool Triggered() const noexcept;
+};
+
 }  // namespace vardel::test

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "platform/vst3/plugin_instance.h"
@@ -51,6 +54,37 @@ TEST(Vst3Concurrency, StateRestoreAndParameterMovesDuringProcessing) {
   ui.join();
   EXPECT_EQ(plugin.ControllerValue(kHostBypassParamId), 1.0);
 }
+
+#ifdef VARDEL_PRODUCT_BUNDLE
+// The product: its state restore is ordered against blocks by the plug-in itself.
+TEST(Vst3Concurrency, ProductStateRestoreWhileTheHostProcesses) {
+  static host::Vst3Module product(VARDEL_PRODUCT_BUNDLE);
+  const auto dir = std::filesystem::temp_directory_path() / "vardel-vst3-stress-test";
+  std::filesystem::create_directories(dir);
+  setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  host::HostedPlugin source(product);
+  ASSERT_TRUE(source.Start(48000, 128, false));
+  source.QueueChange(0, 0.9);
+  ASSERT_EQ(source.Flush(), V3_OK);
+  const auto saved = source.SaveState().value();
+
+  host::HostedPlugin plugin(product);
+  ASSERT_TRUE(plugin.Start(48000, 128, false));
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {
+    std::vector<float> l(128), r(128);
+    for (int i = 0; !stop.load(); ++i) {
+      for (int k = 0; k < 128; ++k) l[k] = r[k] = static_cast<float>(0.3 * std::sin(0.1 * (i * 128 + k)));
+      float* io[2] = {l.data(), r.data()};
+      ASSERT_EQ(plugin.Process(io, io, 2, 128, {.playing = true}), V3_OK);
+    }
+  });
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(plugin.LoadState(saved, 64));
+  stop.store(true);
+  audio.join();
+  EXPECT_DOUBLE_EQ(plugin.ControllerValue(0), 0.9);
+}
+#endif
 
 TEST(Vst3Concurrency, ProcessingMovesBetweenThreads) {
   host::HostedPlugin plugin(ProbeModule());

@@ -1,0 +1,32 @@
+#include "platform/webview/recording_web_view.h"
+
+namespace vardel::webview {
+
+void RecordingWebView::EvaluateJavaScript(std::string_view script) {
+  if (options_.dropScriptsWhileLoading && loading_) {
+    ++dropped_;
+    return;
+  }
+  scripts_.emplace_back(script);
+}
+
+void RecordingWebView::LoadHtml(std::string_view html) {
+  documents_.emplace_back(html);
+  loading_ = true;
+}
+
+void RecordingWebView::ReportReady() {
+  if (listener_) listener_->OnWebViewReady();
+}
+
+void RecordingWebView::CompleteLoad() {
+  if (!loading_) return;
+  loading_ = false;
+  if (listener_) listener_->OnPageLoaded();
+}
+
+void RecordingWebView::PostMessage(std::string_view json) {
+  if (listener_) listener_->OnPageMessage(json);
+}
+
+}  // namespace vardel::webview

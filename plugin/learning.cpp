@@ -1,0 +1,105 @@
+// Learning: the "Auto" countdown, turning the peak finder's peaks into bell cuts, the restart of
+// learning and the snapshot of what has been learned.
+
+#include <algorithm>
+#include <cmath>
+
+#include "plugin/spectrum_analysis.h"
+#include "plugin/vardel_orvanthe.h"
+
+namespace vardel {
+
+namespace {
+
+// The cut that brings a peak down to the reference level, in dB: 20 log10 |ref / peak|, formed as
+// the natural logarithm times 20 / ln 10.
+double PeakCutDb(double referenceLevel, double magnitude) noexcept {
+  return std::log(std::fabs(referenceLevel / magnitude)) * 8.685889638065037;
+}
+
+}  // namespace
+
+double VardelOrvanthe::EffectAmountScale() const noexcept {
+  return std::clamp(GetParam(kParamEffectAmount)->Value() / 100.0, 0.0, 1.0);
+}
+
+void VardelOrvanthe::RunAutoCountdown() noexcept {
+  if (learningComplete || learnMode != kLearnModeAuto) return;
+  const auto count = static_cast<std::int32_t>(peakFinder->Peaks().size());
+  if (lastPeakCount > 0 && count == lastPeakCount) {
+    // Counted over the whole run, not necessarily in a row: a change of count only moves the mark.
+    if (learnCountdown-- <= 1) learningComplete = true;
+  } else {
+    lastPeakCount = count;
+  }
+}
+
+void VardelOrvanthe::SetBandsFromPeaks() noexcept {
+  const std::vector<SpectralPeak>& peaks = peakFinder->Peaks();
+  const double reference = peakFinder->GetReferenceLevel();
+
+  double deepest = 0.0;
+  for (const SpectralPeak& p : peaks) {
+    const double cut = PeakCutDb(reference, p.magnitude);
+    if (std::isfinite(cut)) deepest = std::min(deepest, cut);
+  }
+  // The deepest cut is scaled to kMaxLearnedCutDb; shallower sets keep their measured depths.
+  const double scale = deepest >= kMaxLearnedCutDb ? 1.0 : kMaxLearnedCutDb / deepest;
+  const double amount = EffectAmountScale();
+
+  const std::size_t used = std::min(peaks.size(), static_cast<std::size_t>(kBandCount));
+  for (std::size_t j = 0; j < used; ++j) {
+    const SpectralPeak& p = peaks[j];
+    const double cut = PeakCutDb(reference, p.magnitude);
+    const double q = static_cast<double>(p.bin) / p.width;
+    if (!(cut < 0.0) || !(q > 0.0) || !std::isfinite(q)) continue;  // no cut to make: leave the band be
+
+    const auto hz = static_cast<std::int32_t>(std::int64_t{p.bin} * sampleRate.load() / kAnalysisFftSize);
+    eqBand& band = *bands[j];
+    band.SetBandEnabled(true);
+    // Every block of learning sets the bands again; a setter that would apply the value the band
+    // already has is skipped, which changes nothing (the band is not processed while learning, so
+    // no glide has moved) and spares the audio thread most of the coefficient designs.
+    if (band.GetBandFrequency() != hz) band.SetBandFrequency(hz);
+    if (band.GetBandQ() != q) band.SetBandQ(q);
+    learnedGains[j] = cut * scale;
+    const double gain = learnedGains[j] * amount;
+    if (band.GetBandGain() != gain) band.SetBandGain(gain);
+  }
+}
+
+void VardelOrvanthe::RestartLearning() {
+  ProcessingGuard guard(processingLock);
+  peakFinder->ClearAnalysis();
+  for (auto& band : bands) band->SetBandEnabled(false);
+  filtersSetup = false;
+  learningComplete = false;
+  if (blockSize > 0) {
+    learnCountdown = static_cast<std::int32_t>(std::int64_t{sampleRate.load()} * kAutoLearnSeconds / blockSize);
+  }
+  inputHistory.Clear();
+  outputHistory.Clear();
+  std::fill(inputWindowBuffer.begin(), inputWindowBuffer.end(), 0.0);
+  std::fill(outputWindowBuffer.begin(), outputWindowBuffer.end(), 0.0);
+  std::fill(inputSpectrum.begin(), inputSpectrum.end(), 0.0);
+  std::fill(outputSpectrum.begin(), outputSpectrum.end(), 0.0);
+  inputSpectrumPublished.Clear();
+  outputSpectrumPublished.Clear();
+  curveDirty = true;
+}
+
+LearnedStateSnapshot VardelOrvanthe::TakeLearnedStateSnapshot() const {
+  ProcessingGuard guard(processingLock);
+  LearnedStateSnapshot s;
+  s.sampleRate = sampleRate;
+  s.filtersSetup = filtersSetup;
+  s.learningComplete = learningComplete;
+  s.learnCountdown = learnCountdown;
+  for (std::size_t i = 0; i < s.bands.size(); ++i) {
+    const eqBand& band = *bands[i];
+    s.bands[i] = {band.IsBandEnabled(), band.GetBandFrequency(), band.GetBandQ(), band.GetBandGain(), learnedGains[i]};
+  }
+  return s;
+}
+
+}  // namespace vardel

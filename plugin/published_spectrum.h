@@ -1,0 +1,29 @@
+#pragma once
+// A magnitude spectrum that the audio thread publishes after each analysis and the UI thread reads
+// while blocks run. Each value is stored and loaded whole (relaxed atomics); a reader may see
+// values of two consecutive analyses side by side, which a spectrum display never shows.
+
+#include <atomic>
+#include <memory>
+
+namespace vardel {
+
+class PublishedSpectrum {
+public:
+  static constexpr int kBinCount = 4096;
+
+  PublishedSpectrum() : values_(new std::atomic<double>[kBinCount]) { Clear(); }
+
+  void Publish(const double* magnitudes) noexcept {
+    for (int i = 0; i < kBinCount; ++i) values_[i].store(magnitudes[i], std::memory_order_relaxed);
+  }
+  double Load(int bin) const noexcept { return values_[bin].load(std::memory_order_relaxed); }
+  void Clear() noexcept {
+    for (int i = 0; i < kBinCount; ++i) values_[i].store(0.0, std::memory_order_relaxed);
+  }
+
+private:
+  std::unique_ptr<std::atomic<double>[]> values_;
+};
+
+}  // namespace vardel

@@ -1,0 +1,88 @@
+// The layout at the editor's default size and in a wide window, and screenshots of the page as a
+// user sees it (written to <build>/artifacts/).
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageTests, openPage, pluginInfo, realisticFrame, samfd, writeArtifact } from './harness.mjs';
+
+const suite = pageTests();
+const withPage = (body, options) => suite.withPage(body, options);
+
+const visible = (p, selector) => p.page.isVisible(selector);
+
+describe('layout', () => {
+  for (const size of [{ width: 800, height: 600 }, { width: 960, height: 600 }]) {
+    test(`at ${size.width} by ${size.height} both panes are stacked, without pills, the canvas 52vh high`, () => withPage(async (p) => {
+      assert.equal(await visible(p, '#filters-view'), true);
+      assert.equal(await visible(p, '#controls-view'), true);
+      assert.equal(await visible(p, '#ui-tabs'), false);
+      const canvas = await p.box('.canvas-container');
+      assert.equal(canvas.height, 0.52 * size.height);
+      const spectrum = await p.box('#filters-view'), controls = await p.box('#controls-view');
+      assert.ok(spectrum.y + spectrum.height <= controls.y, 'the spectrum above the controls');
+      // Everything a user needs is inside the window.
+      for (const id of ['#reset-btn', '#loadPreset', '#savePreset', '#bypass', '#up-limit']) {
+        const b = await p.box(id);
+        assert.ok(b.y + b.height <= size.height && b.x + b.width <= size.width, `${id} inside the window`);
+      }
+    }, { viewport: size }));
+  }
+
+  test('in a wide window one pane shows at a time and the pills switch between them', () => withPage(async (p) => {
+    assert.equal(await visible(p, '#ui-tabs'), true);
+    assert.equal(await visible(p, '#filters-view'), true);
+    assert.equal(await visible(p, '#controls-view'), false);
+    assert.equal((await p.box('.canvas-container')).height, 0.65 * 600);
+    await p.page.click('#ui-tabs .nav-link >> text=Controls');
+    await p.page.waitForSelector('#controls-view', { state: 'visible' });
+    assert.equal(await visible(p, '#filters-view'), false);
+    await p.page.click('#ui-tabs .nav-link >> text=Spectrum');
+    await p.page.waitForSelector('#filters-view', { state: 'visible' });
+    assert.equal(await visible(p, '#controls-view'), false);
+  }, { viewport: { width: 1200, height: 600 } }));
+
+  test('fonts and logos are part of the document', () => withPage(async (p) => {
+    const state = await p.run(`(async () => {
+      await document.fonts.load('16px "Oxanium"');
+      await document.fonts.load('16px "Titillium Web"');
+      return {
+        fonts: [...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family.replace(/"/g, '')).sort(),
+        heading: getComputedStyle(document.querySelector('h5')).fontFamily,
+        body: getComputedStyle(document.body).fontFamily,
+        logos: [...document.images].map((img) => [img.className.split(' ')[0], img.naturalWidth, img.naturalHeight, img.src.startsWith('data:image/png;base64,')]),
+      };
+    })()`);
+    assert.deepEqual(state.fonts, ['Oxanium', 'Titillium Web']);
+    assert.match(state.heading, /^"?Oxanium"?, sans-serif$/);
+    assert.match(state.body, /^"?Titillium Web"?, sans-serif$/);
+    assert.deepEqual(state.logos, [
+      ['plug-logo', 513, 135, true], ['vardel-logo', 526, 135, true],
+      ['vardel-logo', 526, 135, true], ['plug-logo', 513, 135, true],
+    ]);
+    assert.deepEqual(p.requests, []);
+  }));
+});
+
+describe('screenshots', () => {
+  for (const mode of [{ name: 'light', dark: 1 }, { name: 'dark', dark: 2 }]) {
+    test(`the editor at 800 by 600 in the ${mode.name} mode`, () => withPage(async (p) => {
+      await p.run(samfd(-2, JSON.stringify(pluginInfo({ dark: mode.dark }))));
+      await p.run('SPVFD(0, 0.650000); SPVFD(4, 0.177185); SPVFD(5, 0.768622)'); // 65 %, 40 Hz, 10 kHz
+      for (let k = 0; k < 8; ++k) {
+        await p.run(samfd(90, realisticFrame(true, k)));
+        await p.page.waitForTimeout(45);
+      }
+      await p.page.waitForFunction(() => !chartMustRedraw);
+      const file = writeArtifact(`editor-800x600-${mode.name}.png`, await p.page.screenshot());
+      console.log(`screenshot: ${file}`);
+
+      await p.run(samfd(90, realisticFrame(false, 9)));
+      await p.page.waitForTimeout(1000); // the fade takes 0.8 s
+      writeArtifact(`editor-800x600-${mode.name}-analysis.png`, await p.page.screenshot());
+
+      await p.page.click('.plug-logo');
+      await p.page.waitForSelector('#aboutModal.show');
+      await p.page.waitForTimeout(400);
+      writeArtifact(`editor-800x600-${mode.name}-about.png`, await p.page.screenshot());
+    }));
+  }
+});

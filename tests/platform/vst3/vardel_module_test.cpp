@@ -1,0 +1,241 @@
+// The VardelOrvanthe bundle itself, loaded with dlopen as a DAW loads it: identity, parameters and
+// programs as a host sees them, processing in every sample format and layout, state and tail.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "allocation_guard.h"
+#include "host/hosted_plugin.h"
+#include "platform/vst3/plugin_instance.h"
+#include "platform/vst3/string128.h"
+
+#ifdef VARDEL_PRODUCT_BUNDLE
+
+namespace vardel::vst3::test {
+namespace {
+
+// Instances read and write their settings folder: keep it inside the build tree.
+class ProductEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    const auto dir = std::filesystem::temp_directory_path() / "vardel-vst3-module-test";
+    std::filesystem::create_directories(dir);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ProductEnvironment);
+
+host::Vst3Module& Product() {
+  static host::Vst3Module module(VARDEL_PRODUCT_BUNDLE);
+  return module;
+}
+
+TEST(VardelModule, FactoryAndClassInformationFieldByField) {
+  auto** factory = Product().Factory();
+  v3_factory_info vendor{};
+  ASSERT_EQ(Vtbl(factory)->get_factory_info(factory, &vendor), V3_OK);
+  EXPECT_STREQ(vendor.vendor, "Vardel");
+  EXPECT_STRNE(vendor.url, "");
+  EXPECT_NE(std::strchr(vendor.email, '@'), nullptr);
+  EXPECT_EQ(vendor.flags, 16);
+  ASSERT_EQ(Vtbl(factory)->num_classes(factory), 1);
+
+  // 0xF2AEE70D, 0x00DE4F4E, 'Vrdl', 'gCUy', each word most significant byte first.
+  const uint8_t expectedId[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E,
+                                  'V',  'r',  'd',  'l',  'g',  'C',  'U',  'y'};
+  auto** f2 = reinterpret_cast<v3_plugin_factory_2**>(factory);
+  v3_class_info_2 info{};
+  ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &info), V3_OK);
+  EXPECT_EQ(std::memcmp(info.class_id, expectedId, 16), 0);
+  EXPECT_EQ(info.cardinality, 0x7FFFFFFF);
+  EXPECT_STREQ(info.category, "Audio Module Class");
+  EXPECT_STREQ(info.name, "VardelOrvanthe");
+  EXPECT_EQ(info.class_flags, 2u);
+  EXPECT_STREQ(info.sub_categories, "Fx|Equalizer");
+  EXPECT_STREQ(info.vendor, "");
+  EXPECT_STREQ(info.version, "1.1.2");
+  EXPECT_STREQ(info.sdk_version, "VST 3.7.7");
+}
+
+TEST(VardelModule, ParametersAsAHostSeesThem) {
+  host::HostedPlugin plugin(Product());
+  struct Expected {
+    v3_param_id id;
+    const char* title;
+    const char* units;
+    int32_t steps;
+    double defaultValue;
+    int32_t flags;
+  };
+  const int32_t automate = V3_PARAM_CAN_AUTOMATE;
+  const Expected expected[] = {
+      {0, "Effect amount", "%", 0, 0.5, automate},
+      {1, "Delta", "", 1, 0.0, automate},
+      {2, "Bypass", "", 1, 0.0, automate},
+      {3, "Learn mode", "", 1, 0.0, automate | V3_PARAM_IS_LIST},
+      {4, "Lower Limit", "Hz", 0, 0.0, automate},
+      {5, "Upper Limit", "Hz", 0, 1.0, automate},
+      {kHostBypassParamId, "Bypass", "", 1, 0.0, automate | V3_PARAM_IS_BYPASS},
+      {kProgramParamId, "Program", "", 13, 0.0, V3_PARAM_IS_LIST | V3_PARAM_PROGRAM_CHANGE},
+  };
+  const auto params = plugin.Parameters();
+  ASSERT_EQ(params.size(), std::size(expected));
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    SCOPED_TRACE(expected[i].title);
+    EXPECT_EQ(params[i].id, expected[i].id);
+    EXPECT_EQ(params[i].title, expected[i].title);
+    EXPECT_EQ(params[i].units, expected[i].units);
+    EXPECT_EQ(params[i].stepCount, expected[i].steps);
+    EXPECT_NEAR(params[i].defaultNormalised, expected[i].defaultValue, 1e-12);
+    EXPECT_EQ(params[i].flags, expected[i].flags);
+  }
+  auto** ctrl = plugin.Controller();
+  EXPECT_NEAR(Vtbl(ctrl)->normalised_parameter_to_plain(ctrl, 4, 0.5), 20.0 * std::sqrt(50.0), 1e-6);
+  EXPECT_NEAR(Vtbl(ctrl)->normalised_parameter_to_plain(ctrl, 5, 0.5), 1000.0 * std::sqrt(20.0), 1e-6);
+
+  struct Text {
+    v3_param_id id;
+    double plain;
+    const char* text;
+  };
+  for (const Text& t : {Text{0, 80.3125, "80"}, Text{1, 1, "on"}, Text{2, 0, "off"}, Text{3, 0, "Auto"},
+                        Text{3, 1, "From Play to Stop"}, Text{4, 40, "40.0"}, Text{5, 4000, "4000.0"}}) {
+    SCOPED_TRACE(t.text);
+    EXPECT_EQ(plugin.TextFromNormalised(t.id, plugin.PlainToNormalised(t.id, t.plain)), t.text);
+    const auto back = plugin.NormalisedFromText(t.id, t.text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_NEAR(Vtbl(ctrl)->normalised_parameter_to_plain(ctrl, t.id, *back), std::trunc(t.plain), 1e-9);
+  }
+}
+
+TEST(VardelModule, ProgramSelectorListsTheFourteenPresets) {
+  host::HostedPlugin plugin(Product());
+  void* obj = nullptr;
+  ASSERT_EQ(QueryInterface(plugin.Component(), v3_unit_information_iid, &obj), V3_OK);
+  auto** units = static_cast<v3_unit_information**>(obj);
+  v3_program_list_info list{};
+  ASSERT_EQ(Vtbl(units)->get_program_list_info(units, 0, &list), V3_OK);
+  ASSERT_EQ(list.programCount, 14);
+  const char* names[] = {"Empty",          "Bass Guitar",     "Distorted Guitar", "Drums Bus",  "Drums Kick",
+                         "Drums Overheads", "Drums Room",     "Drums Snare",      "Drums Tom",  "Guitars Bus",
+                         "Master Full Band", "Synth & Keyboards", "Vocal Bus",    "Vocals"};
+  for (int32_t i = 0; i < 14; ++i) {
+    v3_str_128 name{};
+    ASSERT_EQ(Vtbl(units)->get_program_name(units, list.id, i, name), V3_OK);
+    EXPECT_EQ(Utf16ToUtf8(name, 128), names[i]);
+  }
+  Release(obj);
+  // "Drums Kick" through the program selector.
+  const auto kick = plugin.NormalisedFromText(kProgramParamId, "Drums Kick");
+  ASSERT_TRUE(kick.has_value());
+  auto** ctrl = plugin.Controller();
+  ASSERT_EQ(Vtbl(ctrl)->set_parameter_normalised(ctrl, kProgramParamId, *kick), V3_OK);
+  EXPECT_EQ(plugin.TextFromNormalised(0, plugin.ControllerValue(0)), "80");
+  EXPECT_NEAR(Vtbl(ctrl)->normalised_parameter_to_plain(ctrl, 0, plugin.ControllerValue(0)), 80.3125, 1e-9);
+  EXPECT_EQ(plugin.TextFromNormalised(3, plugin.ControllerValue(3)), "Auto");
+  EXPECT_EQ(plugin.TextFromNormalised(4, plugin.ControllerValue(4)), "40.0");
+  EXPECT_EQ(plugin.TextFromNormalised(5, plugin.ControllerValue(5)), "4000.0");
+}
+
+template <class T>
+void ExpectUnchangedWhileLearning(int channels) {
+  SCOPED_TRACE(::testing::Message() << channels << " channels, " << sizeof(T) * 8 << "-bit");
+  host::HostedPlugin plugin(Product());
+  ASSERT_TRUE(plugin.SetChannels(channels));
+  ASSERT_TRUE(plugin.Start(44100, 512, sizeof(T) == 8));
+  std::vector<std::vector<T>> in(static_cast<std::size_t>(channels), std::vector<T>(512));
+  std::vector<std::vector<T>> out = in;
+  std::vector<T*> pin, pout;
+  for (int c = 0; c < channels; ++c) {
+    pin.push_back(in[c].data());
+    pout.push_back(out[c].data());
+  }
+  for (int block = 0; block < 8; ++block) {
+    for (int c = 0; c < channels; ++c)
+      for (int i = 0; i < 512; ++i) in[c][i] = static_cast<T>(0.3 * std::sin(0.02 * (block * 512 + i) + c));
+    ASSERT_EQ(plugin.Process(pin.data(), pout.data(), channels, 512, {.playing = true}), V3_OK);
+    // No cut touches the audio before learning has completed.
+    for (int c = 0; c < channels; ++c) ASSERT_EQ(out[c], in[c]) << "block " << block;
+  }
+}
+
+TEST(VardelModule, ProcessingFloatAndDoubleMonoAndStereo) {
+  ExpectUnchangedWhileLearning<float>(1);
+  ExpectUnchangedWhileLearning<float>(2);
+  ExpectUnchangedWhileLearning<double>(1);
+  ExpectUnchangedWhileLearning<double>(2);
+}
+
+TEST(VardelModule, StateSavedThenRestoredIntoANewInstanceGivesTheSameBytes) {
+  host::HostedPlugin source(Product());
+  ASSERT_TRUE(source.Start(48000, 256, false));
+  source.QueueChange(0, 0.3);
+  source.QueueChange(3, 1.0);
+  source.QueueChange(kHostBypassParamId, 1.0);
+  ASSERT_EQ(source.Flush(), V3_OK);
+  const auto saved = source.SaveState().value();
+  int32_t length = 0;
+  std::memcpy(&length, saved.data(), 4);
+  ASSERT_EQ(saved.size(), 4u + static_cast<std::size_t>(length) + 4u);
+  const std::string text(saved.begin() + 4, saved.begin() + 4 + length);
+  EXPECT_EQ(text.rfind("{\"filters\":[", 0), 0u);
+  EXPECT_NE(text.find("{\"name\":\"Effect amount\",\"value\":30.0}"), std::string::npos);
+  int32_t flag = 0;
+  std::memcpy(&flag, saved.data() + saved.size() - 4, 4);
+  EXPECT_EQ(flag, 1);
+
+  host::HostedPlugin target(Product());
+  ASSERT_TRUE(target.LoadState(saved, 100));
+  EXPECT_EQ(target.SaveState().value(), saved);
+  EXPECT_EQ(target.ControllerValue(kHostBypassParamId), 1.0);
+  EXPECT_DOUBLE_EQ(target.ControllerValue(0), 0.3);
+}
+
+TEST(VardelModule, AStreamWithoutTheFlagReportsFailureAfterSettingTheValues) {
+  host::HostedPlugin source(Product());
+  ASSERT_TRUE(source.Start(48000, 256, false));
+  source.QueueChange(0, 0.3);
+  ASSERT_EQ(source.Flush(), V3_OK);
+  auto saved = source.SaveState().value();
+  saved.resize(saved.size() - 4);
+
+  host::HostedPlugin target(Product());
+  host::MemoryStream stream(saved);
+  EXPECT_NE(Vtbl(target.Component())->set_state(target.Component(), stream.AsStream()), V3_OK);
+  const auto after = target.SaveState().value();
+  EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.end() - 4), saved);  // the plug-in took the values
+  EXPECT_DOUBLE_EQ(target.ControllerValue(0), 0.5);                       // the host side did not
+}
+
+TEST(VardelModule, TailIsAnnouncedForLogicOnly) {
+  for (const char* name : {"Logic Pro", "Bitwig Studio"}) {
+    host::HostedPlugin plugin(Product(), name);
+    ASSERT_TRUE(plugin.Start(44100, 512, false));
+    EXPECT_EQ(plugin.TailSamples(), std::string(name) == "Logic Pro" ? 0xffffffu : 0u) << name;
+  }
+}
+
+TEST(VardelModule, ProcessingWithAutomationAllocatesNothing) {
+  host::HostedPlugin plugin(Product());
+  ASSERT_TRUE(plugin.Start(48000, 256, false));
+  std::vector<float> l(1000, 0.1f), r(1000, -0.1f);
+  float* io[2] = {l.data(), r.data()};
+  ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);  // first block may settle
+  vardel::test::AllocationGuard guard;
+  for (int block = 0; block < 50; ++block) {
+    plugin.QueueChange(0, (block % 10) / 10.0, block % 7);
+    plugin.QueueChange(1, block % 2);
+    plugin.QueueChange(5, 0.8);
+    ASSERT_EQ(plugin.Process(io, io, 2, block % 3 == 0 ? 1 : 256, {.playing = block < 40}), V3_OK);
+  }
+  EXPECT_EQ(guard.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace vardel::vst3::test
+
+#endif

@@ -1,0 +1,123 @@
+// Learning on known material: noise through narrow resonances at known frequencies must end with
+// a band on each resonance, cut no deeper than 18 dB times "Effect amount".
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "plugin_harness.h"
+#include "resonant_noise.h"
+
+namespace vardel {
+namespace {
+
+using test::PluginHarness;
+using test::ResonantNoise;
+
+constexpr unsigned kSeed = 424242;
+
+// Whole hertz of a bin, as the band set-up computes it.
+double BinWidthHz(double rate) { return rate / kAnalysisFftSize; }
+
+struct LearningCase {
+  double rate;
+  std::vector<double> resonances;
+};
+
+void ExpectBandOnEveryResonance(const LearnedStateSnapshot& s, const LearningCase& c) {
+  for (double hz : c.resonances) {
+    bool found = false;
+    for (const LearnedBand& b : s.bands) {
+      if (b.enabled && std::fabs(b.frequency - hz) <= BinWidthHz(c.rate) + 1.0) found = true;
+    }
+    EXPECT_TRUE(found) << "no band within one bin of " << hz << " Hz at " << c.rate << " Hz";
+  }
+}
+
+void ExpectCutsScaledTo(const LearnedStateSnapshot& s, double amount) {
+  double deepestLearned = 0.0, deepestGain = 0.0;
+  for (const LearnedBand& b : s.bands) {
+    if (!b.enabled) continue;
+    EXPECT_LT(b.learnedGain, 0.0);
+    EXPECT_GE(b.learnedGain, kMaxLearnedCutDb - 1e-9);
+    EXPECT_NEAR(b.gainDb, b.learnedGain * amount, 1e-9);
+    deepestLearned = std::min(deepestLearned, b.learnedGain);
+    deepestGain = std::min(deepestGain, b.gainDb);
+  }
+  // Strong resonances stand far more than 18 dB above the reference: the deepest is scaled to it.
+  EXPECT_NEAR(deepestLearned, kMaxLearnedCutDb, 1e-9);
+  EXPECT_NEAR(deepestGain, kMaxLearnedCutDb * amount, 1e-9);
+}
+
+const std::vector<LearningCase> kCases = {
+    {44100.0, {1281.0, 3391.0, 7762.0}},
+    {48000.0, {987.0, 2650.0, 6123.0}},
+};
+
+TEST(Learning, AutoLearnsEveryResonanceAfterTheCountedBlocks) {
+  std::printf("seed %u\n", kSeed);
+  for (const LearningCase& c : kCases) {
+    SCOPED_TRACE(c.rate);
+    PluginHarness h(c.rate, 512);
+    ResonantNoise source(c.rate, c.resonances, kSeed);
+    const std::int32_t countdown = h.Snapshot().learnCountdown;
+    EXPECT_EQ(countdown, static_cast<std::int32_t>(c.rate) * 10 / 512);
+
+    // The countdown runs in blocks whose peak count equals the previous one; completion comes in
+    // the block that takes it from 1, after exactly `countdown` such blocks.
+    int counted = 0, blocks = 0;
+    std::int32_t before = countdown;
+    while (!h.Snapshot().learningComplete && blocks < 20 * countdown) {
+      h.ProcessFrom([&] { return source.Next(); }, 512);
+      ++blocks;
+      const LearnedStateSnapshot s = h.Snapshot();
+      if (s.learnCountdown == before - 1) ++counted;
+      before = s.learnCountdown;
+    }
+    ASSERT_TRUE(h.Snapshot().learningComplete) << "after " << blocks << " blocks";
+    EXPECT_EQ(counted, countdown);
+    EXPECT_GE(blocks, countdown);
+
+    const LearnedStateSnapshot s = h.Snapshot();
+    EXPECT_TRUE(s.filtersSetup);  // Completing and Applied in the same block
+    ExpectBandOnEveryResonance(s, c);
+    ExpectCutsScaledTo(s, 0.5);   // "Effect amount" at its default of 50 %
+  }
+}
+
+TEST(Learning, FromPlayToStopEndsWhenTheTransportStops) {
+  for (const LearningCase& c : kCases) {
+    SCOPED_TRACE(c.rate);
+    PluginHarness h(c.rate, 256);
+    h.SetParam(kParamLearnMode, kLearnModeFromPlayToStop);
+    h.SetParam(kParamEffectAmount, 100.0);
+    ResonantNoise source(c.rate, c.resonances, kSeed);
+    h.plugin->SetTransportPlaying(true);
+    // Far longer than "Auto" would need: playing never ends learning in this mode.
+    for (int b = 0; b < static_cast<int>(c.rate) * 12 / 256; ++b) h.ProcessFrom([&] { return source.Next(); }, 256);
+    EXPECT_FALSE(h.Snapshot().learningComplete);
+
+    h.plugin->SetTransportPlaying(false);
+    h.ProcessFrom([&] { return source.Next(); }, 256);
+    const LearnedStateSnapshot s = h.Snapshot();
+    EXPECT_TRUE(s.learningComplete);
+    EXPECT_TRUE(s.filtersSetup);
+    ExpectBandOnEveryResonance(s, c);
+    ExpectCutsScaledTo(s, 1.0);
+  }
+}
+
+TEST(Learning, SilenceInAutoFindsNothingAndNeverEnds) {
+  PluginHarness h(44100.0, 512);
+  for (int b = 0; b < 2000; ++b) h.ProcessFrom([] { return 0.0; }, 512);
+  const LearnedStateSnapshot s = h.Snapshot();
+  EXPECT_FALSE(s.learningComplete);
+  EXPECT_EQ(s.learnCountdown, 861);
+  for (const LearnedBand& b : s.bands) EXPECT_FALSE(b.enabled);
+}
+
+}  // namespace
+}  // namespace vardel

@@ -141,7 +141,8 @@ TEST(SpectrumFrames, SilenceReadsTheFloorAndDisabledBandsAFlatCurve) {
   const auto frame = s.Tick();
   ASSERT_TRUE(frame.is_object());
   EXPECT_EQ(frame.at("complete"), false);
-  EXPECT_EQ(Values(frame, "freqs"), std::vector<double>(SpectrumPointFrequencies().begin(), SpectrumPointFrequencies().end()));
+  const SpectrumPointValues& freqs = SpectrumPointFrequencies(BuildDeliverableConfig().frameFrequencies);
+  EXPECT_EQ(Values(frame, "freqs"), std::vector<double>(freqs.begin(), freqs.end()));
   EXPECT_EQ(Values(frame, "in"), std::vector<double>(256, -120.0));
   EXPECT_EQ(Values(frame, "out"), std::vector<double>(256, -120.0));
   EXPECT_EQ(Values(frame, "eq"), std::vector<double>(256, 0.0));

@@ -98,11 +98,21 @@ void DesignHighShelfBiquad(Dsp::Biquad& coefficients, double sampleRate, double 
 
 void DesignPeakBiquad(Dsp::Biquad& coefficients, double sampleRate, double centreHz, double gainDb,
                       double bandwidthOctaves) noexcept {
+  // The bell takes the exact sine and cosine. The parabolic cosine is 1 - 0.405 w^2 near 0, not
+  // 1 - w^2 / 2, which puts the centre about 10 % below the asked frequency at every frequency in
+  // use; a learned cut, a few hundredths of an octave wide, would then miss its resonance entirely.
+  // One joint sine and cosine per design costs little even while all bands glide.
   const double w0 = Omega(centreHz, sampleRate);
-  const SineCosine sc = Approximate(w0);
-  // The bandwidth correction keeps the unwrapped w0; at s == 0 the bell is flat.
+  const SineCosine sc = Exact(w0);
   const double alpha = sc.s != 0 ? AlphaFromBandwidth(sc.s, w0, bandwidthOctaves) : 0.0;
   const double a = AmplitudeFromDb(gainDb);
+  // At 0 Hz (s == 0) the cookbook bell is flat but has a double pole on the unit circle, whose
+  // state grows without bound; at Nyquist the bandwidth correction overflows. Either way the band
+  // cannot cut anything, so it passes the signal through unchanged.
+  if (alpha == 0 || !std::isfinite(alpha)) {
+    coefficients.setCoefficients(1, 0, 0, 1, 0, 0);
+    return;
+  }
   coefficients.setCoefficients(1 + alpha / a, -2 * sc.c, 1 - alpha / a, 1 + alpha * a, -2 * sc.c, 1 - alpha * a);
 }
 

@@ -2,9 +2,10 @@
 // Second-order designs from the Audio EQ Cookbook. Each hands the unnormalised coefficients
 // (a0, a1, a2, b0, b1, b2) to the section's setter, which divides by a0.
 //
-// The bell and the two shelves run once per sample while a band glides, so they use
-// ParabolicSine for sine and cosine and FastSquareRoot for their roots: no trigonometric call
-// and no square root. The other designs use the exact functions.
+// The designs run once per sample while a band glides. The two shelves therefore use
+// ParabolicSine for sine and cosine and FastSquareRoot for their roots: broad curves whose corner
+// may move a little. The bell, which must sit on a resonance a few hundredths of an octave wide,
+// and the other designs use the exact functions.
 
 #include "platform/filters/biquad.h"
 
@@ -21,7 +22,7 @@ void DesignLowShelfBiquad(Dsp::Biquad& coefficients, double sampleRate, double c
                           double slope) noexcept;
 void DesignHighShelfBiquad(Dsp::Biquad& coefficients, double sampleRate, double cornerHz, double gainDb,
                            double slope) noexcept;
-// The bell. A frequency above Nyquist is wrapped once before the approximations.
+// The bell: its deepest (or highest) point is at centreHz.
 void DesignPeakBiquad(Dsp::Biquad& coefficients, double sampleRate, double centreHz, double gainDb,
                       double bandwidthOctaves) noexcept;
 void DesignAllPassBiquad(Dsp::Biquad& coefficients, double sampleRate, double frequencyHz, double q) noexcept;

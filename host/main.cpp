@@ -94,8 +94,9 @@ int Run(const RenderOptions& options) {
     input = MakeResonantSignal(48000.0, 6.0, DemoResonances());
     inputName = options.output.parent_path() / (options.output.stem().string() + "-input.wav");
     WriteAudioFile(inputName, input);
-    std::cerr << "synthesised " << input.Seconds() << " s of noise with resonances at";
-    for (const Resonance& r : DemoResonances()) std::cerr << " " << r.frequency;
+    std::cerr << "synthesised " << input.Seconds() << " s of noise with a " << DemoResonances().front().frequency
+              << " Hz tone and resonances at";
+    for (std::size_t k = 1; k < DemoResonances().size(); ++k) std::cerr << " " << DemoResonances()[k].frequency;
     std::cerr << " Hz into " << inputName.string() << "\n";
   }
   if (input.ChannelCount() > 2)

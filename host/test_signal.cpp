@@ -7,7 +7,9 @@
 namespace vardel::host {
 
 const std::vector<Resonance>& DemoResonances() {
-  static const std::vector<Resonance> resonances{{312.0, 0.12}, {1250.0, 0.09}, {3400.0, 0.06}};
+  // A strong low tone, as the fundamental of an instrument, and narrow resonances above it: the
+  // plug-in learns peaks between the multiples of the strongest one.
+  static const std::vector<Resonance> resonances{{110.0, 0.25}, {1250.0, 0.08}, {2900.0, 0.06}, {4700.0, 0.05}};
   return resonances;
 }
 

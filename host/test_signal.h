@@ -13,7 +13,7 @@ struct Resonance {
   double amplitude;
 };
 
-// The resonances of the demo signal.
+// The tones of the demo signal: the strongest first, then the resonances the plug-in should cut.
 const std::vector<Resonance>& DemoResonances();
 
 // seconds of stereo audio at sampleRate: soft noise (fixed seed) plus a steady sine at each of

@@ -35,7 +35,10 @@ std::int32_t LeadingInteger(std::string_view text) noexcept {
 }
 
 void SendJson(VardelOrvanthe& plugin, std::int32_t msgTag, const nlohmann::json& document) {
-  const std::string text = document.dump();
+  // Names come from outside (file names in the settings folder, program names inside preset
+  // files, the host's track name) and need not be UTF-8; invalid bytes become U+FFFD instead of
+  // failing the whole document.
+  const std::string text = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   plugin.SendArbitraryMessageToPage(msgTag, static_cast<std::int32_t>(text.size()), text.data());
 }
 

@@ -1,7 +1,6 @@
 #include "plugin/preferences.h"
 
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -81,8 +80,12 @@ std::int32_t ReadPreferencesFile(const SettingsFolder& folder) {
   folder.CreateIfMissing();
   std::ifstream file(folder.FilePath(kPreferencesFileName), std::ios::binary);
   if (!file) return kUiModeAuto;
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return kUiModeAuto;
+  // The file holds ten bytes; anything far larger is not ours, and reading it whole would stall
+  // the host while it creates the plug-in.
+  std::string text(kLargestPreferencesFile + 1, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (file.bad() || file.gcount() > static_cast<std::streamsize>(kLargestPreferencesFile)) return kUiModeAuto;
+  text.resize(static_cast<std::size_t>(file.gcount()));
   return ParsePreferences(text);
 }
 

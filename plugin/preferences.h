@@ -1,6 +1,7 @@
 #pragma once
 // "preferences.json" in the settings folder: the editor's colour mode, {"dark":<mode>}.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ enum EUiMode : std::int32_t {
 };
 
 inline constexpr std::string_view kPreferencesFileName = "preferences.json";
+// Larger files read as no preference.
+inline constexpr std::size_t kLargestPreferencesFile = 64 * 1024;
 
 // The mode a preferences text holds: "dark" read as a whole number (integers as they are, floating
 // values truncated toward zero, true and false as 1 and 0; values beyond the int32 range saturate).

@@ -47,8 +47,16 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
     for (auto& band : bands) band->SetBandChannelCount(channelCount);
   }
 
-  // 3. Block size.
-  if (GetBlockSize() != blockSize) ResetProcessing();
+  // 3. Block size. The reset allocates (new filters, dry buffers); should memory run out, the block
+  // passes through rather than ending the host.
+  if (GetBlockSize() != blockSize) {
+    try {
+      ResetProcessing();
+    } catch (...) {
+      CopyChannels(inputs, outputs, connected, frames);
+      return;
+    }
+  }
 
   // 4. Transport watch. A call without frames (a host flushing parameters) carries no audio: it
   // watches the transport and counts nothing, neither toward the hop nor toward "Auto".
@@ -78,8 +86,8 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
   }
 
   // 8. Input analysis (the dry copy of step 7 is taken slice by slice with the filtering below).
-  hopCounter += frames;
-  const bool analysed = hopCounter >= kAnalysisHop;
+  const bool analysed = std::int64_t{hopCounter} + frames >= kAnalysisHop;
+  hopCounter = analysed ? kAnalysisHop : hopCounter + frames;  // the count past the hop is never used
   if (analysed) AnalyseInput();
 
   // 9, 10. Learning.
@@ -199,7 +207,10 @@ void VardelOrvanthe::ResetProcessing() {
     band->RebuildForSampleRate(sampleRate);
     band->SetFilterType(kPeak);
   }
-  for (auto& dry : dryBuffers) dry.assign(static_cast<std::size_t>(blockSize) * static_cast<std::size_t>(dryBufferFactor), 0.0);
+  // Both channels or neither: a slice is as long as channel 0 and must fit channel 1 too.
+  const std::size_t dryLength = static_cast<std::size_t>(blockSize) * static_cast<std::size_t>(dryBufferFactor);
+  std::array<std::vector<double>, 2> dry{std::vector<double>(dryLength, 0.0), std::vector<double>(dryLength, 0.0)};
+  dryBuffers.swap(dry);
   if (GetHost() == kHostLogic) SetTailSize(kLogicTailSamples);
 }
 

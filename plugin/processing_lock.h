@@ -13,7 +13,7 @@
 //  - Do the slow work outside the guard, on copies: parse documents and read files before taking
 //    it; write JSON after releasing it; never evaluate band responses under it (take a
 //    LearnedStateSnapshot and evaluate it with a CutCurveEvaluator on the UI thread instead).
-//  - Read the published spectra (SpectrumPublisher) without the guard: every value is an atomic.
+//  - Read the published spectra (PublishedSpectrum) without the guard: every value is an atomic.
 //
 // The lock is re-entrant on one thread, so a guarded phase may call HandleParamChange (which takes
 // the guard itself to re-apply band gains) or RestartLearning.

@@ -36,6 +36,12 @@ std::optional<int> WholeNumber(const Json& object, const char* key) {
   return static_cast<int>(v);
 }
 
+// The bytes a sender was handed; none for a negative size or a null pointer.
+std::span<const std::uint8_t> DataBytes(std::int32_t dataSize, const void* data) {
+  if (dataSize <= 0 || data == nullptr) return {};
+  return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(dataSize)};
+}
+
 std::optional<double> Number(const Json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number()) return std::nullopt;
@@ -83,13 +89,6 @@ void WebViewEditorDelegate::SendParamValueToPage(std::int32_t paramIdx, bool val
 void WebViewEditorDelegate::SendControlValueToPage(std::int32_t ctrlTag, double normalized) {
   SendScript("SCVFD(%i, %f)", {ctrlTag, normalized});
 }
-
-namespace {
-std::span<const std::uint8_t> DataBytes(std::int32_t dataSize, const void* data) {
-  if (dataSize <= 0 || data == nullptr) return {};
-  return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(dataSize)};
-}
-}  // namespace
 
 void WebViewEditorDelegate::SendControlMessageToPage(std::int32_t ctrlTag, std::int32_t msgTag, std::int32_t dataSize,
                                                      const void* data) {

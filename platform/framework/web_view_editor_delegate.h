@@ -78,6 +78,7 @@ public:
   void OnWebViewReady() override { HandleWebViewReady(); }
   void OnPageLoaded() override { HandlePageLoaded(); }
   void OnPageMessage(std::string_view json) override { HandlePageMessage(json); }
+  void OnWebViewDestroyed() override { webView_ = nullptr; }
 
 protected:
   // A MIDI message from the page. This framework routes no MIDI; the default drops it.

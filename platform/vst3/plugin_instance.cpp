@@ -379,7 +379,7 @@ v3_result PluginInstance::Process(v3_process_data* data) noexcept {
   if (frames <= 0) return V3_OK;  // a parameter flush
   const bool doubles = data->symbolic_sample_size == V3_SAMPLE_64;
   const v3_audio_bus_buffers* in = data->num_input_buses > 0 && inputBusActive_ ? data->inputs : nullptr;
-  v3_audio_bus_buffers* out = data->num_output_buses > 0 ? data->outputs : nullptr;
+  v3_audio_bus_buffers* out = data->num_output_buses > 0 && outputBusActive_ ? data->outputs : nullptr;
 
   uint64_t audible = 0;
   if (bridge_.MaxFrames() == 0) {

@@ -106,8 +106,8 @@ private:
   std::atomic<bool> active_{false};
   std::atomic<bool> processing_{false};
   int32_t channels_ = 2;  // the arrangement of both buses: 1 or 2
-  bool inputBusActive_ = true;
-  bool outputBusActive_ = true;
+  std::atomic<bool> inputBusActive_{true};
+  std::atomic<bool> outputBusActive_{true};
   int32_t sampleSize_ = V3_SAMPLE_32;
   BlockBridge bridge_;
   v3_component_handler** handler_ = nullptr;

@@ -2,6 +2,10 @@
 
 namespace vardel::webview {
 
+RecordingWebView::~RecordingWebView() {
+  if (listener_) listener_->OnWebViewDestroyed();
+}
+
 void RecordingWebView::EvaluateJavaScript(std::string_view script) {
   if (options_.dropScriptsWhileLoading && loading_) {
     ++dropped_;

@@ -20,6 +20,9 @@ public:
 
   RecordingWebView() = default;
   explicit RecordingWebView(Options options) : options_(options) {}
+  ~RecordingWebView() override;
+  RecordingWebView(const RecordingWebView&) = delete;
+  RecordingWebView& operator=(const RecordingWebView&) = delete;
 
   void EvaluateJavaScript(std::string_view script) override;
   void LoadHtml(std::string_view html) override;

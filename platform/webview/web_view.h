@@ -17,6 +17,8 @@ public:
   virtual void OnPageLoaded() = 0;
   // The page posted a message through IPlugSendMsg; `json` is its UTF-8 JSON text.
   virtual void OnPageMessage(std::string_view json) = 0;
+  // The view is being destroyed: forget it, call nothing on it any more.
+  virtual void OnWebViewDestroyed() {}
 };
 
 class WebView {
@@ -27,7 +29,8 @@ public:
   virtual void EvaluateJavaScript(std::string_view script) = 0;
   // Replaces the page with an HTML document held in memory (no base URL, no file, no network).
   virtual void LoadHtml(std::string_view html) = 0;
-  // Where readiness, completed loads and posted messages go; nullptr detaches.
+  // Where readiness, completed loads and posted messages go; nullptr detaches. A view reports its
+  // own destruction to its listener (OnWebViewDestroyed), so the editor never calls a dead view.
   virtual void SetListener(WebViewListener* listener) = 0;
 };
 

@@ -108,7 +108,7 @@ std::pair<double, double> ParabolicSineCosine(double w0) {
   return {ParabolicSine(w), ParabolicSine(v)};
 }
 
-TEST(BiquadDesigns, BellHandsOverTheCookbookPeakWithParabolicSineAndCosine) {
+TEST(BiquadDesigns, BellHandsOverTheCookbookPeak) {
   struct Case {
     double rate, hz, gainDb, bw;
   };
@@ -116,44 +116,44 @@ TEST(BiquadDesigns, BellHandsOverTheCookbookPeakWithParabolicSineAndCosine) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.rate << " " << k.hz << " " << k.gainDb << " " << k.bw);
     const double w0 = 2 * kPi * k.hz / k.rate;
-    const auto [s, c] = ParabolicSineCosine(w0);
-    const double alpha = s * std::sinh(std::log(2.0) / 2 * k.bw * w0 / s);  // unwrapped w0
+    const double s = std::sin(w0), c = std::cos(w0);
+    const double alpha = s * std::sinh(std::log(2.0) / 2 * k.bw * w0 / s);
     const double a = std::pow(10.0, k.gainDb / 40);
     Dsp::Biquad b;
     DesignPeakBiquad(b, k.rate, k.hz, k.gainDb, k.bw);
     ExpectStored(b, {1 + alpha / a, -2 * c, 1 - alpha / a, 1 + alpha * a, -2 * c, 1 - alpha * a});
-    // Wherever the approximation puts the centre, the bell reaches its gain there and is flat at 0 Hz.
-    const double centre = std::acos(std::clamp(c, -1.0, 1.0)) / (2 * kPi);
-    EXPECT_NEAR(Db(b.response(centre)), k.gainDb, 1e-9);
     EXPECT_NEAR(Db(b.response(0)), 0, 1e-9);
   }
 }
 
-TEST(BiquadDesigns, BellAboveNyquistWrapsOnce) {
-  // 30 kHz at 44.1 kHz: w0 = 4.274 wraps to -2.009 for the sine and cosine.
-  const double w0 = 2 * kPi * 30000 / 44100;
-  EXPECT_NEAR(w0, 4.27, 0.01);
-  EXPECT_NEAR(w0 - 2 * kPi, -2.01, 0.01);
-  Dsp::Biquad b;
-  DesignPeakBiquad(b, 44100, 30000, -6, 1);
-  const double c = ParabolicSine(w0 - 2 * kPi + kPi / 2);
-  EXPECT_NEAR(b.getA1(), -2 * c / b.getA0(), 1e-12);
-  // The hyperbolic sine keeps the unwrapped w0.
-  const double sw = ParabolicSine(w0 - 2 * kPi);
-  const double a = std::pow(10.0, -6.0 / 40);
-  EXPECT_NEAR(b.getA0(), 1 + sw * std::sinh(std::log(2.0) / 2 * w0 / sw) / a, 1e-12);
-  EXPECT_GT(std::abs(b.getA0() - (1 + sw * std::sinh(std::log(2.0) / 2 * (w0 - 2 * kPi) / sw) / a)), 0.1);
+// A learned cut is a few hundredths of an octave wide: its centre must be where it was asked for,
+// or it misses the resonance it was learned from.
+TEST(BiquadDesigns, BellCentreIsTheAskedFrequency) {
+  struct Case {
+    double rate, hz, bw;
+  };
+  const Case cases[] = {{44100, 100, 0.02}, {48000, 1000, 0.01}, {48000, 5000, 0.05}, {96000, 12000, 0.02}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.rate << " " << k.hz << " " << k.bw);
+    Dsp::Biquad b;
+    DesignPeakBiquad(b, k.rate, k.hz, -12, k.bw);
+    EXPECT_NEAR(Db(b.response(k.hz / k.rate)), -12, 1e-6);
+    EXPECT_GT(Db(b.response(k.hz * 1.05 / k.rate)), -3);  // narrow: well away at 5 % off
+  }
 }
 
-TEST(BiquadDesigns, BellIsFlatAtZeroHertzAndAtZeroDecibels) {
+TEST(BiquadDesigns, BellIsFlatAtZeroHertzAtNyquistAndAtZeroDecibels) {
+  // 0 Hz and Nyquist cannot be cut: the band passes the signal through, with no pole on the unit
+  // circle (0 Hz) and no overflow of the bandwidth correction (Nyquist).
   Dsp::Biquad b;
-  DesignPeakBiquad(b, 48000, 0, -12, 1);  // s = 0: alpha = 0
-  EXPECT_EQ(b.getA0(), 1);
-  EXPECT_EQ(b.getA2(), 1);
-  EXPECT_EQ(b.getB0(), 1);
-  EXPECT_EQ(b.getB1(), b.getA1());
-  EXPECT_EQ(b.getB2(), 1);
-  for (double f : {0.0, 0.01, 0.2, 0.49}) EXPECT_NEAR(std::abs(b.response(f)), 1, 1e-12);
+  for (double hz : {0.0, 24000.0, 23999.0}) {
+    SCOPED_TRACE(hz);
+    DesignPeakBiquad(b, 48000, hz, -12, hz == 23999.0 ? 4.0 : 1.0);
+    for (double f : {0.0, 0.01, 0.2, 0.49, 0.5}) {
+      EXPECT_NEAR(std::abs(b.response(f)), 1, 1e-12);
+    }
+    EXPECT_LT(std::abs(b.getA2()), 1);
+  }
 
   for (double bw : {0.1, 1.0, 4.0}) {
     DesignPeakBiquad(b, 48000, 2500, 0, bw);

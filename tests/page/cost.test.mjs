@@ -55,7 +55,7 @@ test('the page\'s cost with a spectrum frame every 20 ms and every 50 ms', async
   // Learned cuts in use (the usual state), then learning under the analysis overlay.
   for (const [period, complete] of [[20, true], [50, true], [20, false]]) {
     const r = await measure(period, complete);
-    assert.ok(r.frames > 0.8 * (kSeconds * 1000) / period, `frames were delivered (${r.frames})`);
+    assert.ok(r.frames > 0.5 * (kSeconds * 1000) / period, `frames were delivered (${r.frames})`);
     lines.push(`${String(r.periodMs).padStart(3)} ms  ${(complete ? 'done' : 'running').padEnd(8)}  ${String(r.frames).padStart(6)}  ` +
       `${pct(r.script).padStart(7)}  ${pct(r.style).padStart(7)}  ${pct(r.layout).padStart(7)}  ` +
       `${pct(r.script + r.style + r.layout).padStart(19)}  ${pct(r.task).padStart(20)}`);

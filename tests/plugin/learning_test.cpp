@@ -110,6 +110,44 @@ TEST(Learning, FromPlayToStopEndsWhenTheTransportStops) {
   }
 }
 
+TEST(Learning, RestartStartsAgainFromEmptyAnalysis) {
+  const LearningCase& c = kCases[0];
+  PluginHarness h(c.rate, 512);
+  ResonantNoise source(c.rate, c.resonances, kSeed);
+  h.LearnFrom([&] { return source.Next(); }, 6.0, 512);
+  const LearnedStateSnapshot learned = h.Snapshot();
+  ASSERT_TRUE(learned.filtersSetup);
+
+  h.plugin->RestartLearning();
+  const LearnedStateSnapshot s = h.Snapshot();
+  EXPECT_FALSE(s.filtersSetup);
+  EXPECT_FALSE(s.learningComplete);
+  EXPECT_EQ(s.learnCountdown, 861);
+  for (int i = 0; i < kBandCount; ++i) {
+    EXPECT_FALSE(s.bands[i].enabled);
+    EXPECT_EQ(s.bands[i].learnedGain, learned.bands[i].learnedGain);  // kept until learning sets it
+  }
+  for (int bin = 0; bin < kAnalysisBinCount; ++bin) {
+    ASSERT_EQ(h.plugin->PublishedInputSpectrum().Load(bin), 0.0);
+    ASSERT_EQ(h.plugin->PublishedOutputSpectrum().Load(bin), 0.0);
+  }
+
+  // While learning again nothing is filtered; the same material learns the same resonances.
+  h.plugin->SetTransportPlaying(true);
+  h.SetParam(kParamLearnMode, kLearnModeFromPlayToStop);
+  for (int b = 0; b < 300; ++b) {
+    std::vector<double> dry(512);
+    for (double& x : dry) x = source.Next();
+    for (int ch = 0; ch < 2; ++ch) std::copy(dry.begin(), dry.end(), h.in[ch].begin());
+    h.Process(512);
+    ASSERT_TRUE(std::equal(dry.begin(), dry.end(), h.out[0].begin())) << "block " << b;
+  }
+  h.plugin->SetTransportPlaying(false);
+  h.ProcessFrom([&] { return source.Next(); }, 512);
+  EXPECT_TRUE(h.Snapshot().filtersSetup);
+  ExpectBandOnEveryResonance(h.Snapshot(), c);
+}
+
 TEST(Learning, SilenceInAutoFindsNothingAndNeverEnds) {
   PluginHarness h(44100.0, 512);
   for (int b = 0; b < 2000; ++b) h.ProcessFrom([] { return 0.0; }, 512);

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,20 +32,43 @@ inline std::string Base64Of(std::string_view text) {
   return Base64Encode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
+// Reads "SAMFD(tag, size, "text")" or "SCMFD(ctrl, tag, size, "text")"; nullopt for anything else.
+// (Scanned by hand: std::regex recurses once per character and overflows on a frame's text.)
 inline std::optional<PageCall> ParsePageCall(const std::string& script) {
-  static const std::regex samfd(R"re(^SAMFD\((-?\d+), (\d+), "([A-Za-z0-9+/=]*)"\)$)re");
-  static const std::regex scmfd(R"re(^SCMFD\((-?\d+), (-?\d+), (\d+), "([A-Za-z0-9+/=]*)"\)$)re");
-  std::smatch m;
   PageCall call;
-  std::string encoded;
-  if (std::regex_match(script, m, samfd)) {
-    call = {"SAMFD", 0, std::stoi(m[1]), std::stoll(m[2]), {}};
-    encoded = m[3];
-  } else if (std::regex_match(script, m, scmfd)) {
-    call = {"SCMFD", std::stoi(m[1]), std::stoi(m[2]), std::stoll(m[3]), {}};
-    encoded = m[4];
+  std::size_t numbers = 0;
+  if (script.starts_with("SAMFD(")) {
+    call.function = "SAMFD";
+    numbers = 2;
+  } else if (script.starts_with("SCMFD(")) {
+    call.function = "SCMFD";
+    numbers = 3;
   } else {
     return std::nullopt;
+  }
+  std::vector<long long> values;
+  std::size_t at = 6;
+  for (std::size_t i = 0; i < numbers; ++i) {
+    const std::size_t comma = script.find(", ", at);
+    if (comma == std::string::npos) return std::nullopt;
+    try {
+      values.push_back(std::stoll(script.substr(at, comma - at)));
+    } catch (...) {
+      return std::nullopt;
+    }
+    at = comma + 2;
+  }
+  if (script.size() < at + 3 || script[at] != '"' || !script.ends_with("\")")) return std::nullopt;
+  const std::string encoded = script.substr(at + 1, script.size() - at - 3);
+  if (encoded.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") != std::string::npos)
+    return std::nullopt;
+  if (numbers == 2) {
+    call.msgTag = static_cast<std::int32_t>(values[0]);
+    call.size = values[1];
+  } else {
+    call.ctrlTag = static_cast<std::int32_t>(values[0]);
+    call.msgTag = static_cast<std::int32_t>(values[1]);
+    call.size = values[2];
   }
   std::vector<std::uint8_t> bytes(Base64DecodeBufferSize(encoded.size()));
   bytes.resize(Base64Decode(encoded, bytes));

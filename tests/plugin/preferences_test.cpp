@@ -75,6 +75,24 @@ TEST(Preferences, RoundTripReplacesTheWholeFile) {
   EXPECT_EQ(entries, 1u);
 }
 
+TEST(Preferences, UnreadableOrOversizedFilesReadAsAuto) {
+  SettingsSandbox sandbox;
+  const SettingsFolder folder = SettingsFolder::ForCurrentUser();
+  ASSERT_TRUE(folder.CreateIfMissing());
+  const auto file = sandbox.Folder() / "preferences.json";
+
+  std::filesystem::create_directory(file);  // a folder where the file should be
+  EXPECT_EQ(ReadPreferencesFile(folder), kUiModeAuto);
+  std::filesystem::remove(file);
+
+  std::string padded = R"({"dark":2})";
+  padded.resize(kLargestPreferencesFile, ' ');  // white space after the value is allowed
+  SettingsSandbox::WriteFile(file, padded);
+  EXPECT_EQ(ReadPreferencesFile(folder), 2);
+  SettingsSandbox::WriteFile(file, padded + " ");
+  EXPECT_EQ(ReadPreferencesFile(folder), kUiModeAuto);
+}
+
 TEST(Preferences, WritingNeverCreatesTheFolderNorHalfAFile) {
   SettingsSandbox sandbox;
   const SettingsFolder folder = SettingsFolder::ForCurrentUser();

@@ -13,6 +13,7 @@
 #include "plugin/denormal_flush.h"
 #include "plugin_harness.h"
 #include "resonant_noise.h"
+#include "vardel_orvanthe_test_access.h"
 
 namespace vardel {
 namespace {
@@ -271,6 +272,21 @@ TEST(ProcessBlock, MonoInputUsesOneChannel) {
   }
   // The garbage of the unconnected channel never reached the analysis.
   EXPECT_LT(h.plugin->PublishedInputSpectrum().Load(0), 1.0);
+  const VardelOrvantheTestAccess access(*h.plugin);
+  for (std::size_t i = 0; i < kBandCount; ++i) EXPECT_EQ(access.band(i).GetBandChannelCount(), 1);
+}
+
+TEST(ProcessBlock, BlocksBeforeAnyProcessingSetUpPassThrough) {
+  // No host announced a block size: there is no dry buffer to work with yet.
+  test::SettingsSandbox sandbox;
+  VardelOrvanthe plugin{InstanceInfo{}};
+  plugin.SetChannelConnections(2, 2);
+  std::vector<double> in0(300, 0.25), in1(300, -0.5), out0(300), out1(300);
+  double* inputs[2] = {in0.data(), in1.data()};
+  double* outputs[2] = {out0.data(), out1.data()};
+  plugin.ProcessAudioBlock(inputs, outputs, 300);
+  EXPECT_EQ(out0, in0);
+  EXPECT_EQ(out1, in1);
 }
 
 TEST(ProcessBlock, NoConnectedInputLeavesOutputsAndStateAlone) {

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "editor/message_tags.h"
+#include "platform/webview/recording_web_view.h"
 #include "plugin/cut_curve_evaluator.h"
 #include "plugin/vardel_orvanthe.h"
 #include "resonant_noise.h"
@@ -32,6 +34,9 @@ TEST(ProcessStress, BlocksFramesStateAndPageChangesFromThreeThreads) {
   plugin.SetSampleRate(48000.0);
   plugin.SetBlockSize(256);
   plugin.ResetProcessing();
+  // An open editor: every tick builds a whole frame, cut curve included.
+  webview::RecordingWebView view;
+  plugin.AttachWebView(&view);
 
   std::atomic<bool> stop{false};
   std::atomic<long> blocks{0};
@@ -65,6 +70,7 @@ TEST(ProcessStress, BlocksFramesStateAndPageChangesFromThreeThreads) {
     int tick = 0;
     while (!stop.load(std::memory_order_relaxed)) {
       plugin.OnIdleTick();
+      view.ClearScripts();
       const LearnedStateSnapshot snapshot = plugin.TakeLearnedStateSnapshot();
       evaluator.Evaluate(snapshot, hz.data(), static_cast<int>(hz.size()), magnitudes.data());
       // A page moves "Effect amount", "Delta" (rarely on), "Learn mode" and the limits.
@@ -72,7 +78,7 @@ TEST(ProcessStress, BlocksFramesStateAndPageChangesFromThreeThreads) {
       plugin.SetParameterValueFromEditor(kParamDelta, tick % 40 == 0 ? 1.0 : 0.0);
       plugin.SetParameterValueFromEditor(kParamLearnMode, tick % 100 < 50 ? 0.0 : 1.0);
       plugin.SetParameterValueFromEditor(kParamLowerLimit, unit(random) * 0.3);
-      if (++tick % 25 == 0) plugin.RestartLearning();
+      if (++tick % 25 == 0) plugin.HandleEditorMessage(kMsgTagRestartLearning, -1, 2, "{}");
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
@@ -99,6 +105,7 @@ TEST(ProcessStress, BlocksFramesStateAndPageChangesFromThreeThreads) {
   host.join();
   std::printf("%ld blocks processed\n", blocks.load());
   ASSERT_GT(blocks.load(), 100);
+  plugin.DetachWebView();
 
   // The instance is whole: its learned state obeys its invariants and it still processes cleanly.
   const LearnedStateSnapshot s = plugin.TakeLearnedStateSnapshot();

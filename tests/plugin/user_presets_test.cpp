@@ -91,6 +91,28 @@ TEST_F(UserPresets, TheScanListsLowerCaseFxpEntriesWithoutTheirExtension) {
   EXPECT_THAT(nlohmann::json::parse(lists[0]).get<std::vector<std::string>>(), UnorderedElementsAre("a", "", "d"));
 }
 
+TEST_F(UserPresets, NamesThatAreNotUtf8StillReachThePage) {
+  // Another program left a file whose name is not UTF-8, and a preset file carries such a program
+  // name: opening the editor must still send the list and the information.
+  SettingsSandbox::WriteFile(PresetPath("caf\xe9"), "x");
+  session.PostTagged(kMsgTagSaveUserPreset, "Latin");
+  std::string file = SettingsSandbox::ReadFile(PresetPath("Latin"));
+  file.replace(28, 5, "Bad\xff\xfe");
+  SettingsSandbox::WriteFile(PresetPath("Latin"), file);
+  session.PostTagged(kMsgTagLoadUserPreset, "Latin");
+  session.view.ClearScripts();
+
+  plugin.HandleEditorOpened();
+  const auto lists = session.TakeTaggedMessages(kMsgTagUserPresetList);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_THAT(nlohmann::json::parse(lists[0].text).get<std::vector<std::string>>(),
+              UnorderedElementsAre("caf\xef\xbf\xbd", "Latin"));
+  plugin.HandleEditorOpened();
+  const auto info = session.TakeTaggedMessages(kMsgTagPluginInfo);
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(info[0].text).at("factoryPresets")[0], "Bad\xef\xbf\xbd\xef\xbf\xbd");
+}
+
 TEST_F(UserPresets, ScanCreatesAMissingFolderAndAnUnlistableOneGivesNoNames) {
   std::filesystem::remove_all(session.sandbox.Folder());
   plugin.ScanUserPresets();

@@ -10,6 +10,10 @@
 #include <system_error>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace vardel::test {
 namespace {
 
@@ -41,12 +45,18 @@ DecimalCommaLocale::DecimalCommaLocale() {
   const std::string& folder = LocaleFolder();
   if (folder.empty()) return;
   setenv("LOCPATH", folder.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+  // glibc keeps a list of locale names for the rest of the process: not a leak of ours.
+  __lsan_disable();
+#endif
   try {
     std::locale::global(std::locale(kLocaleName));
+    std::setlocale(LC_ALL, kLocaleName);
   } catch (const std::runtime_error&) {
-    return;
   }
-  std::setlocale(LC_ALL, kLocaleName);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 0.5);
   active_ = std::strcmp(probe, "0,5") == 0;

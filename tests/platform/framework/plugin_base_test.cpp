@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "allocation_guard.h"
+
 #include <string>
 #include <vector>
 
@@ -69,7 +71,7 @@ TEST(PluginBase, HostFactsStartAsBeforeAnySetUp) {
   EXPECT_EQ(plugin.GetParam(-1), nullptr);
 }
 
-TEST(PluginBase, HostIsIdentifiedFromItsName) {
+TEST(PluginBase, HostAndTrackNames) {
   const std::pair<const char*, EHost> table[] = {
       {"Logic Pro X", kHostLogic}, {"LOGIC", kHostLogic}, {"REAPER", kHostReaper}, {"Bitwig Studio", kHostBitwig},
       {"Some DAW", kHostUnknown}, {"", kHostUnknown}};
@@ -79,6 +81,10 @@ TEST(PluginBase, HostIsIdentifiedFromItsName) {
     EXPECT_EQ(plugin.GetHost(), host) << name;
     EXPECT_EQ(plugin.GetHostName(), name);
   }
+  RecordingPlugin plugin;
+  EXPECT_EQ(plugin.GetTrackName(), "");
+  plugin.SetTrackName("Lead Vox");
+  EXPECT_EQ(plugin.GetTrackName(), "Lead Vox");
 }
 
 TEST(PluginBase, RawParameterBlockRoundTrips) {
@@ -190,6 +196,28 @@ TEST(PluginBase, ChangesReachThePluginWithTheirSource) {
   plugin.EndInformHostOfParamChange(0);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"begin 0", "perform 0 0.250000", "end 0", "begin 0",
                                                   "perform 0 0.500000", "end 0"}));
+}
+
+TEST(PluginBase, AudioThreadEntriesNeverAllocate) {
+  class SilentPlugin : public PluginBase {
+  public:
+    SilentPlugin() : PluginBase(TwoParamConfig(1), InstanceInfo{}) {
+      GetParam(0)->InitFrequency("Limit", 20.0, 20.0, 1000.0, 0.1);
+      GetParam(1)->InitBool("Switch", false);
+    }
+  } plugin;
+  plugin.SetChannelConnections(2, 2);
+  double in0[64] = {}, in1[64] = {}, out0[64], out1[64];
+  double* inputs[2] = {in0, in1};
+  double* outputs[2] = {out0, out1};
+  test::AllocationGuard guard;
+  for (int i = 0; i < 100; ++i) {
+    plugin.SetParameterValueFromHost(i % 2, i / 100.0, i % 64);
+    plugin.SetTransportPlaying(i % 2 == 0);
+    plugin.ProcessAudioBlock(inputs, outputs, 64);
+    (void)plugin.GetParam(0)->GetNormalized();
+  }
+  EXPECT_EQ(guard.Count(), 0u);
 }
 
 TEST(PluginBase, DefaultParamValuesOnlyResetsValues) {

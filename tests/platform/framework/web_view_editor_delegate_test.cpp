@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,13 @@ TEST_F(EditorDelegateTest, ScriptsAreCutAtTheMaximumLengthAndDroppedWithoutAView
   editor.SendParamValueToPage(0, true, 0.5);
   EXPECT_EQ(view.Scripts().size(), 1u);
   EXPECT_FALSE(editor.HasWebView());
+
+  // A view destroyed while attached is forgotten, never called again.
+  auto shortLived = std::make_unique<webview::RecordingWebView>();
+  editor.AttachWebView(shortLived.get());
+  shortLived.reset();
+  EXPECT_FALSE(editor.HasWebView());
+  editor.SendParamValueToPage(0, true, 0.5);
 }
 
 TEST_F(EditorDelegateTest, PageMessagesReachTheirHandlersAndEverythingMalformedIsIgnored) {

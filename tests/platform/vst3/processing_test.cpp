@@ -96,6 +96,36 @@ TEST(Vst3Processing, BusArrangementsAcceptMonoAndStereoOnly) {
   EXPECT_TRUE(plugin.SetChannels(2));
 }
 
+TEST(Vst3Processing, ActivationAndProcessingStatesInAnyLegalOrder) {
+  struct Call {
+    bool active;  // which switch
+    bool on;
+  };
+  const std::vector<std::vector<Call>> orders = {
+      {{true, true}, {false, true}},                                    // the usual start
+      {{true, true}, {false, true}, {false, false}, {false, true}},     // processing toggled while active
+      {{true, true}, {true, true}, {false, true}, {false, true}},       // repeated calls
+      {{false, false}, {true, true}},                                   // processing off before active
+      {{true, true}, {false, true}, {true, false}, {true, true}, {false, true}},  // restart without setup
+  };
+  for (std::size_t k = 0; k < orders.size(); ++k) {
+    SCOPED_TRACE(k);
+    host::HostedPlugin plugin(ProbeModule());
+    v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, 64, 48000.0};
+    ASSERT_EQ(Vtbl(plugin.Processor())->setup_processing(plugin.Processor(), &setup), V3_OK);
+    for (const Call& c : orders[k]) {
+      const v3_result r = c.active ? Vtbl(plugin.Component())->set_active(plugin.Component(), c.on)
+                                   : Vtbl(plugin.Processor())->set_processing(plugin.Processor(), c.on);
+      EXPECT_EQ(r, V3_OK);
+    }
+    StereoBuffers in(64, 1.0), out(64);
+    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 64, {}), V3_OK);
+    EXPECT_EQ(out.left[63], 0.5f);
+    Vtbl(plugin.Processor())->set_processing(plugin.Processor(), 0);
+    Vtbl(plugin.Component())->set_active(plugin.Component(), 0);
+  }
+}
+
 TEST(Vst3Processing, SetupValidatesItsRecord) {
   host::HostedPlugin plugin(ProbeModule());
   auto** proc = plugin.Processor();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "allocation_guard.h"
 #include "host/hosted_plugin.h"
@@ -43,6 +44,10 @@ TEST(VardelModule, FactoryAndClassInformationFieldByField) {
   EXPECT_NE(std::strchr(vendor.email, '@'), nullptr);
   EXPECT_EQ(vendor.flags, 16);
   ASSERT_EQ(Vtbl(factory)->num_classes(factory), 1);
+  auto getFactory = reinterpret_cast<v3_plugin_factory** (*)()>(Product().Symbol("GetPluginFactory"));
+  v3_plugin_factory** again = getFactory();
+  EXPECT_EQ(again, factory);  // one factory, a reference for each caller
+  EXPECT_EQ(Release(again), 1u);
 
   // 0xF2AEE70D, 0x00DE4F4E, 'Vrdl', 'gCUy', each word most significant byte first.
   const uint8_t expectedId[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E,
@@ -59,6 +64,17 @@ TEST(VardelModule, FactoryAndClassInformationFieldByField) {
   EXPECT_STREQ(info.vendor, "");
   EXPECT_STREQ(info.version, "1.1.2");
   EXPECT_STREQ(info.sdk_version, "VST 3.7.7");
+}
+
+TEST(VardelModule, InstancesCreatedFromTwoThreadsBothWork) {
+  std::unique_ptr<host::HostedPlugin> a, b;
+  std::thread ta([&] { a = std::make_unique<host::HostedPlugin>(Product()); });
+  std::thread tb([&] { b = std::make_unique<host::HostedPlugin>(Product()); });
+  ta.join();
+  tb.join();
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->SaveState().value(), b->SaveState().value());
+  EXPECT_EQ(a->Parameters().size(), 8u);
 }
 
 TEST(VardelModule, ParametersAsAHostSeesThem) {

@@ -13,6 +13,7 @@ struct EventLog final : WebViewListener {
   void OnWebViewReady() override { events.push_back("ready"); }
   void OnPageLoaded() override { events.push_back("loaded"); }
   void OnPageMessage(std::string_view json) override { events.push_back("msg " + std::string(json)); }
+  void OnWebViewDestroyed() override { events.push_back("destroyed"); }
 };
 
 TEST(RecordingWebView, KeepsScriptsAndDocumentsInOrderAndReportsToItsListener) {
@@ -35,6 +36,15 @@ TEST(RecordingWebView, KeepsScriptsAndDocumentsInOrderAndReportsToItsListener) {
   view.SetListener(nullptr);
   view.PostMessage("{}");
   EXPECT_EQ(log.events.size(), 3u);
+}
+
+TEST(RecordingWebView, TellsItsListenerWhenItIsDestroyed) {
+  EventLog log;
+  {
+    RecordingWebView view;
+    view.SetListener(&log);
+  }
+  EXPECT_EQ(log.events, std::vector<std::string>{"destroyed"});
 }
 
 TEST(RecordingWebView, DropsScriptsWhileLoadingOnlyWhenAskedTo) {

@@ -203,6 +203,9 @@ void VardelOrvanthe::ResetProcessing() {
   if (blockSize > 0) {
     learnCountdown = static_cast<std::int32_t>(std::int64_t{sampleRate.load()} * kAutoLearnSeconds / blockSize);
   }
+  // The process-wide analysis tables are built here, at set-up, rather than in the first block.
+  InitFftTables();
+  AnalysisWindow();
   for (auto& band : bands) {
     band->RebuildForSampleRate(sampleRate);
     band->SetFilterType(kPeak);

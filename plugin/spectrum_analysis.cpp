@@ -20,15 +20,6 @@ struct AnalysisWindowTable {
   }
 };
 
-}  // namespace
-
-const double* AnalysisWindow() noexcept {
-  static const AnalysisWindowTable table;
-  return table.gains.data();
-}
-
-namespace {
-
 // Fixed-length loops over buffers that do not alias, so that the compiler vectorises them.
 void ApplyWindow(double* __restrict samples, const double* __restrict gains) noexcept {
   for (int i = 0; i < kAnalysisFftSize; ++i) samples[i] *= gains[i];
@@ -39,6 +30,11 @@ void ToTransformInput(const double* __restrict samples, FftComplex* __restrict t
 }
 
 }  // namespace
+
+const double* AnalysisWindow() noexcept {
+  static const AnalysisWindowTable table;
+  return table.gains.data();
+}
 
 void AnalyseHistory(const SampleHistory& history, double* window, FftComplex* transform, double* spectrum) noexcept {
   const int olderCount = history.OlderCount();

@@ -125,6 +125,43 @@ void BM_ProcessAppliedFiftyBands(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessAppliedFiftyBands)->Unit(benchmark::kMicrosecond);
 
+// The phases other threads spend holding the processing lock: what a block may have to wait for.
+void BM_GuardedRestartLearning(benchmark::State& state) {
+  TemporarySettings settings;
+  auto plugin = PreparedInstance();
+  for (auto _ : state) plugin->RestartLearning();
+}
+BENCHMARK(BM_GuardedRestartLearning)->Unit(benchmark::kMicrosecond);
+
+void BM_GuardedEffectAmountChange(benchmark::State& state) {
+  TemporarySettings settings;
+  auto plugin = PreparedInstance();
+  RestoreFiftyBands(*plugin);
+  double amount = 0.0;
+  for (auto _ : state) {
+    amount = amount > 99.0 ? 0.0 : amount + 1.0;
+    plugin->GetParam(kParamEffectAmount)->Set(amount);
+    plugin->HandleParamChange(kParamEffectAmount, kChangeFromPage, -1);
+  }
+}
+BENCHMARK(BM_GuardedEffectAmountChange)->Unit(benchmark::kMicrosecond);
+
+void BM_GuardedSnapshot(benchmark::State& state) {
+  TemporarySettings settings;
+  auto plugin = PreparedInstance();
+  RestoreFiftyBands(*plugin);
+  for (auto _ : state) benchmark::DoNotOptimize(plugin->TakeLearnedStateSnapshot());
+}
+BENCHMARK(BM_GuardedSnapshot)->Unit(benchmark::kMicrosecond);
+
+// A whole state restore of 50 bands; the guarded part is the application after the parse.
+void BM_StateRestoreFiftyBands(benchmark::State& state) {
+  TemporarySettings settings;
+  auto plugin = PreparedInstance();
+  for (auto _ : state) RestoreFiftyBands(*plugin);
+}
+BENCHMARK(BM_StateRestoreFiftyBands)->Unit(benchmark::kMicrosecond);
+
 // One analysis: window, 8192-point transform, magnitudes. A block that analyses runs two.
 void BM_AnalyseHistory(benchmark::State& state) {
   SampleHistory history;

@@ -190,9 +190,9 @@ public:
   // ======== Idle ========
 
   // One tick of the UI thread's idle timer, every kIdleTimerPeriodMs of the deliverable. The wrapper
-  // (or a test) drives it; it ends in SendSpectrumFrame. After StopIdleTicks it does nothing, so a
-  // plug-in can silence the timer before releasing what the tick reads.
-  // StopIdleTicks waits for a tick in progress on another thread, so once it returns no tick runs.
+  // (or a test) drives it; it ends in SendSpectrumFrame. StopIdleTicks waits for a tick in progress
+  // on another thread and makes every later tick do nothing, so a plug-in can silence the timer
+  // before it releases what the tick reads.
   void OnIdleTick();
   void StopIdleTicks();
 

@@ -159,7 +159,7 @@ TEST(ProcessBlock, EffectAmountScalesEveryLearnedCut) {
     double deepest = 0.0;
     for (const LearnedBand& b : p.h.Snapshot().bands) {
       if (!b.enabled) continue;
-      EXPECT_EQ(b.gainDb, b.learnedGain * amount / 100.0);
+      EXPECT_DOUBLE_EQ(b.gainDb, b.learnedGain * amount / 100.0);
       deepest = std::min(deepest, b.gainDb);
     }
     EXPECT_NEAR(deepest, kMaxLearnedCutDb * amount / 100.0, 1e-12);
@@ -168,30 +168,39 @@ TEST(ProcessBlock, EffectAmountScalesEveryLearnedCut) {
 
 TEST(ProcessBlock, FilteredAudioFollowsTheCutCurve) {
   // The bands act in series: a sine comes out at the level of the curve the editor draws from a
-  // snapshot. Measured where each learned cut is deepest, and between cuts.
-  LearnedPlugin p;
-  const LearnedStateSnapshot snapshot = p.h.Snapshot();
-  CutCurveEvaluator curve;
-  std::vector<double> grid;
-  for (double hz = 400.0; hz < 8000.0; hz += 1.0) grid.push_back(hz);
-  std::vector<double> magnitude(grid.size());
-  curve.Evaluate(snapshot, grid.data(), static_cast<int>(grid.size()), magnitude.data());
-  const auto deepest = std::min_element(magnitude.begin(), magnitude.end());
-  ASSERT_LT(*deepest, 0.5);  // a cut of more than 6 dB somewhere
-
-  for (double hz : {grid[static_cast<std::size_t>(deepest - magnitude.begin())], 1500.0, 4000.0}) {
-    SCOPED_TRACE(hz);
-    double expected = 1.0;
-    curve.Evaluate(snapshot, &hz, 1, &expected);
-    double phase = 0.0, inPower = 0.0, outPower = 0.0;
-    const double step = 2 * kPi * hz / 44100.0;
-    for (int b = 0; b < 120; ++b) {
-      p.h.ProcessFrom([&] { phase += step; return std::sin(phase); }, 256);
-      if (b < 60) continue;  // let the filters ring in
-      for (int i = 0; i < 256; ++i) outPower += p.h.out[0][static_cast<std::size_t>(i)] * p.h.out[0][static_cast<std::size_t>(i)];
-      inPower += 256 * 0.5;
+  // snapshot. Measured where the learned cuts are deepest, and between cuts; also after the host
+  // moved the session to another rate, which rebuilds the bands with the same settings in hertz.
+  for (double rate : {44100.0, 48000.0}) {
+    SCOPED_TRACE(rate);
+    LearnedPlugin p;
+    if (rate != 44100.0) {
+      p.h.plugin->SetSampleRate(rate);
+      p.h.plugin->ResetProcessing();
     }
-    EXPECT_NEAR(10 * std::log10(outPower / inPower), 20 * std::log10(expected), 0.25);
+    const LearnedStateSnapshot snapshot = p.h.Snapshot();
+    ASSERT_EQ(snapshot.sampleRate, static_cast<std::int32_t>(rate));
+    CutCurveEvaluator curve;
+    std::vector<double> grid;
+    for (double hz = 400.0; hz < 8000.0; hz += 1.0) grid.push_back(hz);
+    std::vector<double> magnitude(grid.size());
+    curve.Evaluate(snapshot, grid.data(), static_cast<int>(grid.size()), magnitude.data());
+    const auto deepest = std::min_element(magnitude.begin(), magnitude.end());
+    ASSERT_LT(*deepest, 0.5);  // a cut of more than 6 dB somewhere
+
+    for (double hz : {grid[static_cast<std::size_t>(deepest - magnitude.begin())], 1500.0, 4000.0}) {
+      SCOPED_TRACE(hz);
+      double expected = 1.0;
+      curve.Evaluate(snapshot, &hz, 1, &expected);
+      double phase = 0.0, inPower = 0.0, outPower = 0.0;
+      const double step = 2 * kPi * hz / rate;
+      for (int b = 0; b < 120; ++b) {
+        p.h.ProcessFrom([&] { phase += step; return std::sin(phase); }, 256);
+        if (b < 60) continue;  // let the filters ring in
+        for (int i = 0; i < 256; ++i) outPower += std::pow(p.h.out[0][static_cast<std::size_t>(i)], 2);
+        inPower += 256 * 0.5;
+      }
+      EXPECT_NEAR(10 * std::log10(outPower / inPower), 20 * std::log10(expected), 0.25);
+    }
   }
 }
 

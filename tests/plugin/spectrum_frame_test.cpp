@@ -141,6 +141,22 @@ TEST(SpectrumFrames, NoneBeforeTheFirstProcessingResetNorWithoutAView) {
   EXPECT_EQ(view.Scripts().size(), 1u);
 }
 
+TEST(SpectrumFrames, AViewThatIsLoadingDropsFramesRatherThanQueueingThem) {
+  test::PluginHarness h(48000.0, 512);
+  webview::RecordingWebView view({.dropScriptsWhileLoading = true});  // as WKWebView does
+  h.plugin->AttachWebView(&view);
+  view.ReportReady();  // the page-load hook starts loading the page
+  ASSERT_TRUE(view.IsLoading());
+  h.plugin->OnIdleTick();
+  EXPECT_TRUE(view.Scripts().empty());
+  EXPECT_EQ(view.DroppedScriptCount(), 1u);
+  view.CompleteLoad();
+  view.ClearScripts();
+  h.plugin->OnIdleTick();
+  ASSERT_EQ(view.Scripts().size(), 1u);
+  EXPECT_EQ(view.Scripts()[0].rfind("SAMFD(90, ", 0), 0u);
+}
+
 TEST(SpectrumFrames, SilenceReadsTheFloorAndDisabledBandsAFlatCurve) {
   FrameSession s(48000.0, 512);
   const auto frame = s.Tick();

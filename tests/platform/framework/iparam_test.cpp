@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include "decimal_comma_locale.h"
+
 #include <cmath>
 #include <limits>
 
@@ -138,10 +139,15 @@ TEST(IParamDisplay, HostsSeeTextsWholeNumbersOrOneDecimal) {
   EXPECT_EQ(upper.GetDisplay(4000.0), "4000.0");
   EXPECT_EQ(upper.GetDisplay(4472.136), "4472.1");
 
-  // A host in a decimal-comma locale must still see a point.
-  const char* previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+}
+
+TEST(IParamDisplay, HostsInADecimalCommaLocaleStillSeeAPoint) {
+  IParam upper;
+  upper.InitFrequency("Upper Limit", 20000.0, 1000.0, 20000.0, 0.1);
+  test::DecimalCommaLocale locale;
+  ASSERT_TRUE(locale.Active());
   EXPECT_EQ(upper.GetDisplay(1234.5), "1234.5");
-  if (previous) std::setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(upper.ParseDisplay("1234.5"), 1234.5);
 }
 
 TEST(IParamDisplay, ParsesTextsAndNumbersBack) {

@@ -1,19 +1,24 @@
 #pragma once
-// How the AAX deliverable names itself to an AAX host.
+// How the AAX deliverable names itself to an AAX host: the plug-in's own configuration, as AAX
+// takes it.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/aax/four_char_code.h"
+#include "platform/framework/deliverable.h"
+#include "plugin/configuration.h"
 
 namespace vardel {
 
-inline constexpr const char* kAaxPluginName = "VardelOrvanthe";
-inline constexpr const char* kAaxManufacturerName = "Vardel";
-inline constexpr aax::AAX_CTypeID kAaxManufacturerId = aax::FourCharCode("Vrdl");
-inline constexpr aax::AAX_CTypeID kAaxProductId = aax::FourCharCode("gCUy");
-// Version 1.1.1: major in the upper 16 bits, minor in bits 8 to 15, patch in bits 0 to 7.
-inline constexpr std::uint32_t kAaxPackageVersion = 0x10101;
-inline constexpr const char* kAaxChannelIo = "1-1 2-2";
+inline constexpr std::string_view kAaxPluginName = kPluginName;
+inline constexpr std::string_view kAaxManufacturerName = kMakerName;
+inline constexpr aax::AAX_CTypeID kAaxManufacturerId = static_cast<aax::AAX_CTypeID>(kPluginMakerId);
+inline constexpr aax::AAX_CTypeID kAaxProductId = static_cast<aax::AAX_CTypeID>(kPluginUniqueId);
+// Version 1.1.1 (0x10101), whichever deliverable the build makes: this is the AAX deliverable's.
+inline constexpr std::uint32_t kAaxPackageVersion =
+    static_cast<std::uint32_t>(DeliverableConfigFor(Deliverable::kWindowsAax).version);
+inline constexpr std::string_view kAaxChannelIo = kChannelLayouts;
 inline constexpr std::int32_t kAaxLatency = 0;
 // AAX plug-in categories are bit flags; the effect claims none.
 inline constexpr std::uint32_t kAaxCategory = 0;

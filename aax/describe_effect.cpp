@@ -77,8 +77,9 @@ aax::AAX_Result DescribeAaxEffect(aax::AAX_ICollection* collection) {
     const aax::ChannelIoConfig& config = layout.configs[i];
     const int index = static_cast<int>(i);
     aax::AaxSetupRecord record;
-    // A second input bus is a side-chain, which only layouts with more than one input bus have.
-    record.mWantsSideChain = layout.maxInputBuses > 1 && config.inputBusChannels.size() > 1;
+    // A second input bus would be a side-chain; "1-1 2-2" has none, so each configuration is
+    // described with its own buses only.
+    record.mWantsSideChain = config.inputBusChannels.size() > 1;
     FillAaxSetupRecord(config, AaxNativeTypeId(index), AaxAudioSuiteTypeId(index), record);
     err |= aax::DescribeAaxComponent(*descriptor, record);
     if (err != aax::AAX_SUCCESS) aax::ReportAaxAssertFailure(kSuccessCondition);
@@ -90,7 +91,7 @@ aax::AAX_Result DescribeAaxEffect(aax::AAX_ICollection* collection) {
   if (err == aax::AAX_SUCCESS) err = collection->AddEffect(kAaxEffectId, descriptor);
   if (err != aax::AAX_SUCCESS) aax::ReportAaxAssertFailure(kSuccessCondition);
 
-  collection->SetManufacturerName(kAaxManufacturerName);
+  collection->SetManufacturerName(std::string(kAaxManufacturerName).c_str());
   collection->SetPackageVersion(kAaxPackageVersion);
   return err;
 }

@@ -4,7 +4,7 @@
 
 namespace vardel {
 
-PluginConfig MakePluginConfig() {
+PluginConfig MakePluginConfig(const DeliverableConfig& deliverable) {
   PluginConfig config;
   config.paramCount = kParamCount;
   config.presetCount = kPresetCount;
@@ -12,7 +12,7 @@ PluginConfig MakePluginConfig() {
   config.pluginName = std::string(kPluginName);
   config.productName = std::string(kPluginName);
   config.makerName = std::string(kMakerName);
-  config.version = kPluginVersion;
+  config.version = deliverable.version;
   config.uniqueId = kPluginUniqueId;
   config.makerId = kPluginMakerId;
   config.latency = 0;
@@ -30,7 +30,7 @@ PluginConfig MakePluginConfig() {
   config.maxHeight = kEditorMaxHeight;
   // The page resizes itself through its own message; hosts may not drag the editor's size.
   config.hostMayResize = false;
-  if (BuildDeliverableConfig().reverseDnsIdentifiers) {
+  if (deliverable.reverseDnsIdentifiers) {
     config.bundleId = "com.vardel.vst3.VardelOrvanthe";
     config.appGroupId = "group.com.vardel.VardelOrvanthe";
   }

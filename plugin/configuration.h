@@ -1,7 +1,7 @@
 #pragma once
 // VardelOrvanthe's identity and fixed configuration. The deliverable being built (VST3 on Linux,
-// Windows or macOS, or AAX; CMake option VARDEL_DELIVERABLE) decides the version, the idle timer's
-// period and the bundle identifiers.
+// Windows or macOS, or AAX) is chosen by the build (VARDEL_DELIVERABLE); its record
+// (platform/framework/deliverable.h) holds the version and the idle timer's period.
 
 #include <cstdint>
 #include <string_view>
@@ -14,10 +14,10 @@ namespace vardel {
 inline constexpr std::int32_t kParamCount = 6;
 inline constexpr std::int32_t kPresetCount = 14;
 
+// The build's deliverable. An instance made for another deliverable (the AAX plug-in class)
+// takes its facts from GetDeliverable() instead.
 inline constexpr std::int32_t kPluginVersion = BuildDeliverableConfig().version;
-// "1.1.2" in the VST3 deliverables, "1.1.1" in the AAX one.
-inline constexpr std::string_view kPluginVersionText = kPluginVersion == 0x10101 ? "1.1.1" : "1.1.2";
-static_assert(kPluginVersion == 0x10101 || kPluginVersion == 0x10102);
+inline constexpr std::string_view kPluginVersionText = BuildDeliverableConfig().versionText;
 inline constexpr std::int32_t kIdleTimerPeriodMs = BuildDeliverableConfig().idleTimerPeriodMs;
 
 inline constexpr std::string_view kPluginName = "VardelOrvanthe";
@@ -33,7 +33,7 @@ inline constexpr std::int32_t kEditorMaxWidth = 2400;
 inline constexpr std::int32_t kEditorMinHeight = 200;
 inline constexpr std::int32_t kEditorMaxHeight = 1800;
 
-// The record handed to the framework base by the constructor.
-PluginConfig MakePluginConfig();
+// The record handed to the framework base by the constructor, for the given deliverable.
+PluginConfig MakePluginConfig(const DeliverableConfig& deliverable = BuildDeliverableConfig());
 
 }  // namespace vardel

@@ -63,7 +63,7 @@ void VardelOrvanthe::SendPluginInfo() {
       {"manufacturer", kMakerName},
       {"name", kPluginName},
       {"trackname", GetTrackName()},
-      {"version", kPluginVersionText},
+      {"version", deliverable.versionText},
       {"width", kEditorWidth},
   };
   SendJson(*this, kMsgTagPluginInfo, info);

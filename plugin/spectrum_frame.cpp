@@ -11,36 +11,29 @@
 
 namespace vardel {
 
-double SpectrumPointFrequency(std::int32_t point) noexcept {
-  // 10^(i * 3/255 + log10 20), with the exponent's constants as the chart has always used them.
-  const double hz = std::pow(10.0, point * 0.011764705882352941 + 1.3010299956639813);
-#if defined(VARDEL_DELIVERABLE_MAC_VST3)
-  // The macOS build has always multiplied by 0.1; a few points differ in their last digits
-  // (623.9000000000001), and its page and users' screenshots agree with that.
-  return std::floor(10.0 * hz) * 0.1;
-#else
-  return std::floor(10.0 * hz) / 10.0;
-#endif
+double SpectrumPointFrequency(std::int32_t point, FrameFrequencyMethod method) noexcept {
+  return FramePointFrequency(method, FramePointTenths(point));
 }
 
-const SpectrumPointValues& SpectrumPointFrequencies() noexcept {
-  static const SpectrumPointValues frequencies = [] {
+const SpectrumPointValues& SpectrumPointFrequencies(FrameFrequencyMethod method) noexcept {
+  const auto table = [](FrameFrequencyMethod m) {
     SpectrumPointValues f{};
-    for (std::int32_t i = 0; i < kSpectrumPointCount; ++i) f[static_cast<std::size_t>(i)] = SpectrumPointFrequency(i);
+    for (std::int32_t i = 0; i < kSpectrumPointCount; ++i) f[static_cast<std::size_t>(i)] = SpectrumPointFrequency(i, m);
     return f;
-  }();
-  return frequencies;
+  };
+  static const SpectrumPointValues divided = table(FrameFrequencyMethod::kDivideByTen);
+  static const SpectrumPointValues multiplied = table(FrameFrequencyMethod::kMultiplyByTenth);
+  return method == FrameFrequencyMethod::kDivideByTen ? divided : multiplied;
 }
 
 std::int32_t SpectrumPointBin(double hz, std::int32_t sampleRate) noexcept {
   if (sampleRate <= 0) return -1;
-#if defined(VARDEL_DELIVERABLE_MAC_VST3)
-  // From the tenths of a hertz, as the macOS build computes it (a bin may differ by one where the
-  // quotient lies a last digit away from a half).
-  return static_cast<std::int32_t>(std::round(std::round(hz * 10.0) * 819.2 / static_cast<double>(sampleRate)));
-#else
   return static_cast<std::int32_t>(std::round(hz * kAnalysisFftSize / static_cast<double>(sampleRate)));
-#endif
+}
+
+std::int32_t SpectrumPointBin(std::int32_t point, std::int32_t sampleRate, FrameFrequencyMethod method) noexcept {
+  if (sampleRate <= 0) return -1;
+  return static_cast<std::int32_t>(FramePointBin(method, FramePointTenths(point), sampleRate, kAnalysisFftSize));
 }
 
 double SpectrumLevelDb(double magnitude) noexcept {
@@ -50,7 +43,7 @@ double SpectrumLevelDb(double magnitude) noexcept {
 
 double CutCurveLevelDb(double magnitude) noexcept { return 20.0 * std::log10(std::fabs(magnitude)); }
 
-std::string WriteSpectrumFrame(const SpectrumFrame& frame) {
+std::string WriteSpectrumFrame(const SpectrumFrame& frame, FrameFrequencyMethod method) {
   const auto array = [](const SpectrumPointValues& values) {
     nlohmann::json a = nlohmann::json::array();
     a.get_ref<nlohmann::json::array_t&>().reserve(values.size());
@@ -60,7 +53,7 @@ std::string WriteSpectrumFrame(const SpectrumFrame& frame) {
   const nlohmann::json document = {
       {"complete", frame.complete},
       {"eq", array(frame.eq)},
-      {"freqs", array(SpectrumPointFrequencies())},
+      {"freqs", array(SpectrumPointFrequencies(method))},
       {"in", array(frame.in)},
       {"out", array(frame.out)},
   };
@@ -75,7 +68,8 @@ void VardelOrvanthe::SendSpectrumFrame() {
 
   // Taken before the curve is computed, so a change marked meanwhile reaches the next frame.
   const bool dirty = curveDirty.exchange(false);
-  const SpectrumPointValues& freqs = SpectrumPointFrequencies();
+  const FrameFrequencyMethod method = deliverable.frameFrequencies;
+  const SpectrumPointValues& freqs = SpectrumPointFrequencies(method);
   if (!filtersSetup.load() || dirty) {
     // The bands are copied in one short guarded phase and evaluated outside it: 12,800 responses
     // never hold up the audio thread.
@@ -90,12 +84,12 @@ void VardelOrvanthe::SendSpectrumFrame() {
   frame.complete = learningComplete.load();
   frame.eq = eqCurveCache;
   for (std::size_t i = 0; i < freqs.size(); ++i) {
-    const std::int32_t bin = SpectrumPointBin(freqs[i], rate);
+    const std::int32_t bin = SpectrumPointBin(static_cast<std::int32_t>(i), rate, method);
     const bool inside = bin >= 0 && bin < kAnalysisBinCount;
     frame.in[i] = SpectrumLevelDb(inside ? inputSpectrumPublished.Load(bin) : 0.0);
     frame.out[i] = SpectrumLevelDb(inside ? outputSpectrumPublished.Load(bin) : 0.0);
   }
-  const std::string text = WriteSpectrumFrame(frame);
+  const std::string text = WriteSpectrumFrame(frame, method);
   SendArbitraryMessageToPage(kMsgTagSpectrumFrame, static_cast<std::int32_t>(text.size()), text.data());
 }
 

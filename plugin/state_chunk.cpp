@@ -20,7 +20,7 @@ bool VardelOrvanthe::WriteStateChunk(IByteChunk& chunk) {
     filters = SnapshotFilters();
     setUp = filtersSetup;
   }
-  const std::string text = WriteStateDocument(params, filters, setUp, kPluginVersionText);
+  const std::string text = WriteStateDocument(params, filters, setUp, deliverable.versionText);
   chunk.Put(static_cast<std::int32_t>(text.size()));
   chunk.PutBytes(text.data(), static_cast<std::int32_t>(text.size()));
   return chunk.Size() > 0;

@@ -53,7 +53,7 @@ bool VardelOrvanthe::SaveUserPreset(std::string_view name) {
   WriteStateChunk(state);
   const std::string programName = GetPresetName(GetCurrentPresetIdx());
   const std::vector<std::uint8_t> file =
-      BuildFxpChunkFile({static_cast<std::uint32_t>(kPluginUniqueId), FxpPluginVersion(kPluginVersion), kParamCount,
+      BuildFxpChunkFile({static_cast<std::uint32_t>(kPluginUniqueId), FxpPluginVersion(GetConfig().version), kParamCount,
                          programName},
                         std::span(state.GetData(), static_cast<std::size_t>(state.Size())));
 

@@ -7,10 +7,10 @@
 
 namespace vardel {
 
-VardelOrvanthe::VardelOrvanthe(const InstanceInfo& info)
+VardelOrvanthe::VardelOrvanthe(const InstanceInfo& info, const DeliverableConfig& deliverableConfig)
     // Steps 1 and 2: the framework base from the configuration record, then the members in
     // declaration order (their initialisers).
-    : WebViewEditorDelegate(MakePluginConfig(), info) {
+    : WebViewEditorDelegate(MakePluginConfig(deliverableConfig), info), deliverable(deliverableConfig) {
   // Step 3.
   InitParameters(*this);
   // Step 4: every time the editor's web view is ready, it loads the stored page.

@@ -18,6 +18,7 @@
 #include "dsp/eq_band.h"
 #include "dsp/half_band_oversampler.h"
 #include "dsp/spectrum_peak_finder.h"
+#include "platform/framework/deliverable.h"
 #include "platform/framework/web_view_editor_delegate.h"
 #include "plugin/analysis_state.h"
 #include "plugin/cut_curve_evaluator.h"
@@ -31,12 +32,13 @@ namespace vardel {
 
 struct VardelOrvantheTestAccess;
 
-class VardelOrvanthe final : public WebViewEditorDelegate {
+// Not final: the AAX deliverable's plug-in class adds its view interface to it.
+class VardelOrvanthe : public WebViewEditorDelegate {
 public:
   // Runs the seven construction steps: configuration and base, members, parameters, page-load hook,
   // colour preference, analysis state, preset slots. Throws (after releasing everything built so
-  // far) when memory runs out.
-  explicit VardelOrvanthe(const InstanceInfo& info);
+  // far) when memory runs out. The deliverable decides the version the instance reports.
+  explicit VardelOrvanthe(const InstanceInfo& info, const DeliverableConfig& deliverable = BuildDeliverableConfig());
   ~VardelOrvanthe() override;
   VardelOrvanthe(const VardelOrvanthe&) = delete;
   VardelOrvanthe& operator=(const VardelOrvanthe&) = delete;
@@ -54,6 +56,9 @@ public:
   void SendSpectrumFrame() override;
   void ProcessAudioBlock(double** inputs, double** outputs, std::int32_t frames) noexcept override;
   void ResetProcessing() override;
+
+  // The deliverable this instance speaks for (version, frame frequencies, ...).
+  const DeliverableConfig& GetDeliverable() const noexcept { return deliverable; }
 
   // ---- Calls for other threads (see plugin/processing_lock.h for the rules) ----
   // Starts a new learning from empty analysis, as a whole between two blocks.
@@ -83,6 +88,8 @@ public:
 
 private:
   friend struct VardelOrvantheTestAccess;
+
+  const DeliverableConfig& deliverable;
 
   // Editor messages (UI thread).
   void SendPluginInfo();

@@ -41,6 +41,63 @@ double AaxEffectParameters::HostParameterValue(std::int32_t paramIdx) const noex
   return IsParam(paramIdx) ? hostValues_[static_cast<std::size_t>(paramIdx)].load(std::memory_order_relaxed) : 0.0;
 }
 
+void AaxEffectParameters::EnsureRenderCapacity(std::int32_t frames) {
+  if (frames <= renderCapacity_) return;
+  renderStorage_.assign(static_cast<std::size_t>(frames) * 2 * kRenderChannels, 0.0);
+  renderCapacity_ = frames;
+  for (std::int32_t c = 0; c < kRenderChannels; ++c) {
+    renderInputs_[c] = renderStorage_.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(frames);
+    renderOutputs_[c] = renderStorage_.data() + static_cast<std::size_t>(kRenderChannels + c) * static_cast<std::size_t>(frames);
+  }
+}
+
+void AaxEffectParameters::SetupProcessing(double sampleRate, std::int32_t expectedFrames) {
+  const std::int32_t frames = std::max(expectedFrames, 0);
+  const bool changed = sampleRate != plugin_->GetSampleRate() || frames != plugin_->GetBlockSize();
+  plugin_->SetSampleRate(sampleRate);
+  plugin_->SetBlockSize(frames);
+  EnsureRenderCapacity(frames);
+  if (changed && frames > 0) plugin_->ResetProcessing();
+}
+
+void AaxEffectParameters::RenderAudio(const float* const* inputs, float* const* outputs, std::int32_t channels,
+                                      std::int32_t frames, bool transportPlaying, bool masterBypass) noexcept {
+  if (frames <= 0 || !inputs || !outputs) return;
+  channels = std::clamp(channels, 0, kRenderChannels);
+  if (masterBypass) {
+    for (std::int32_t c = 0; c < channels; ++c) {
+      if (outputs[c] != inputs[c]) std::copy(inputs[c], inputs[c] + frames, outputs[c]);
+    }
+    return;
+  }
+  if (frames > plugin_->GetBlockSize()) {
+    // Hosts that announce no block size (or a smaller one) reach this once per larger size.
+    try {
+      EnsureRenderCapacity(frames);
+    } catch (...) {
+      for (std::int32_t c = 0; c < channels; ++c) std::fill(outputs[c], outputs[c] + frames, 0.0f);
+      return;
+    }
+    plugin_->SetBlockSize(frames);
+    plugin_->ResetProcessing();
+  }
+  plugin_->SetChannelConnections(channels, channels);
+  plugin_->SetTransportPlaying(transportPlaying);
+  for (std::int32_t c = 0; c < kRenderChannels; ++c) {
+    if (c < channels) {
+      std::copy(inputs[c], inputs[c] + frames, renderInputs_[c]);
+    } else {
+      std::fill(renderInputs_[c], renderInputs_[c] + frames, 0.0);
+    }
+    std::fill(renderOutputs_[c], renderOutputs_[c] + frames, 0.0);
+  }
+  plugin_->ProcessAudioBlock(renderInputs_, renderOutputs_, frames);
+  for (std::int32_t c = 0; c < channels; ++c) {
+    std::transform(renderOutputs_[c], renderOutputs_[c] + frames, outputs[c],
+                   [](double sample) { return static_cast<float>(sample); });
+  }
+}
+
 IByteChunk AaxEffectParameters::FreshStateChunk() {
   IByteChunk chunk;
   plugin_->WriteStateChunk(chunk);

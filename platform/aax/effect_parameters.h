@@ -5,13 +5,15 @@
 // and the idle tick that shows host changes on the page.
 //
 // Threads: parameter updates arrive on whichever thread the host updates parameters from; chunk
-// calls on host threads; the idle tick, the editor and its view on the UI thread. Host changes
+// calls and processing set-up on host threads; renders on the audio thread; the idle tick, the
+// editor and its view on the UI thread. Host changes
 // reach the UI thread through one atomic flag per parameter, so the updating thread never waits
 // and repeated changes between two ticks show only the last value.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/aax/aax_result.h"
 #include "platform/aax/automation_delegate.h"
@@ -50,6 +52,18 @@ public:
   // The host-side value of a parameter, normalised; 0 for an unknown index.
   double HostParameterValue(std::int32_t paramIdx) const noexcept;
 
+  // ---- Processing ----
+  // Host thread, while no render runs: the sample rate and the block size the host expects (AAX
+  // hosts announce none; 0 leaves the first render to set it). Resets the plug-in when either
+  // changed. May allocate.
+  void SetupProcessing(double sampleRate, std::int32_t expectedFrames);
+  // Audio thread. channels (1 or 2) float buffers of frames samples each way; an output may be its
+  // input. With the host's master bypass on, the audio passes through untouched and the plug-in is
+  // not called. A render larger than the block size raises the block size to it and resets the
+  // plug-in first, the one case in which a render allocates.
+  void RenderAudio(const float* const* inputs, float* const* outputs, std::int32_t channels, std::int32_t frames,
+                   bool transportPlaying, bool masterBypass) noexcept;
+
   // ---- The one state chunk, 'gCUy' at index 0 ----
   AAX_Result GetNumberOfChunks(std::int32_t* numChunks) const;
   AAX_Result GetChunkIDFromIndex(std::int32_t index, AAX_CTypeID* chunkId) const;
@@ -84,6 +98,7 @@ private:
   bool IsParam(std::int32_t paramIdx) const noexcept { return paramIdx >= 0 && paramIdx < paramCount_; }
   void StoreHostValue(std::int32_t paramIdx, double normalized) noexcept;
   IByteChunk FreshStateChunk();
+  void EnsureRenderCapacity(std::int32_t frames);
 
   std::unique_ptr<PluginBase> plugin_;
   const std::int32_t paramCount_;
@@ -93,6 +108,13 @@ private:
   AAX_IAutomationDelegate* automation_ = nullptr;
   AaxEditorSize lastEditorSize_;  // the size last asked of the host (UI thread)
   void* editorView_ = nullptr;
+
+  // The plug-in's double-precision channels, two each way whatever the layout.
+  static constexpr std::int32_t kRenderChannels = 2;
+  std::vector<double> renderStorage_;
+  std::int32_t renderCapacity_ = 0;
+  double* renderInputs_[kRenderChannels] = {};
+  double* renderOutputs_[kRenderChannels] = {};
 };
 
 }  // namespace vardel::aax

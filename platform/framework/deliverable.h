@@ -33,6 +33,7 @@ struct DeliverableConfig {
   std::string_view name;       // the shipped file's name
   std::string_view buildName;  // the value of the CMake option that selects it
   std::int32_t version;        // major << 16 | minor << 8 | patch
+  std::string_view versionText;  // the same version as "major.minor.patch"
   std::int32_t idleTimerPeriodMs;
   ClassIdByteOrder classIdByteOrder;
   FrameFrequencyMethod frameFrequencies;
@@ -46,13 +47,13 @@ struct DeliverableConfig {
 inline constexpr std::array<DeliverableConfig, 4> kDeliverables = {{
     // The Linux bundle this project ships and tests: the Windows VST3's behaviour with the class-ID
     // byte order of the non-Windows hosts.
-    {Deliverable::kLinuxVst3, "VardelOrvanthe.vst3", "linux-vst3", 0x10102, 50,
+    {Deliverable::kLinuxVst3, "VardelOrvanthe.vst3", "linux-vst3", 0x10102, "1.1.2", 50,
      ClassIdByteOrder::kMostSignificantFirst, FrameFrequencyMethod::kDivideByTen, false, false},
-    {Deliverable::kWindowsVst3, "VardelOrvanthe-vst3", "win-vst3", 0x10102, 50, ClassIdByteOrder::kComCompatible,
+    {Deliverable::kWindowsVst3, "VardelOrvanthe-vst3", "win-vst3", 0x10102, "1.1.2", 50, ClassIdByteOrder::kComCompatible,
      FrameFrequencyMethod::kDivideByTen, true, false},
-    {Deliverable::kMacVst3, "VardelOrvanthe_vst3", "mac-vst3", 0x10102, 20, ClassIdByteOrder::kMostSignificantFirst,
+    {Deliverable::kMacVst3, "VardelOrvanthe_vst3", "mac-vst3", 0x10102, "1.1.2", 20, ClassIdByteOrder::kMostSignificantFirst,
      FrameFrequencyMethod::kMultiplyByTenth, false, true},
-    {Deliverable::kWindowsAax, "VardelOrvanthe-aax", "aax", 0x10101, 50, ClassIdByteOrder::kNoVst3Class,
+    {Deliverable::kWindowsAax, "VardelOrvanthe-aax", "aax", 0x10101, "1.1.1", 50, ClassIdByteOrder::kNoVst3Class,
      FrameFrequencyMethod::kDivideByTen, true, false},
 }};
 
@@ -80,11 +81,6 @@ static_assert(DeliverableFromBuildName(VARDEL_DELIVERABLE_NAME).has_value(),
 inline constexpr Deliverable kBuildDeliverable = *DeliverableFromBuildName(VARDEL_DELIVERABLE_NAME);
 
 constexpr const DeliverableConfig& BuildDeliverableConfig() noexcept { return DeliverableConfigFor(kBuildDeliverable); }
-
-// The plug-in version field of a user-preset file: major * 10000 + minor * 100 + patch (10101).
-constexpr std::int32_t PresetFileVersion(std::int32_t version) noexcept {
-  return ((version >> 16) & 0xffff) * 10000 + ((version >> 8) & 0xff) * 100 + (version & 0xff);
-}
 
 // The 16 bytes of a VST3 class ID in the given order; all zero for kNoVst3Class.
 constexpr std::array<std::uint8_t, 16> ClassIdBytes(const std::array<std::uint32_t, 4>& words,

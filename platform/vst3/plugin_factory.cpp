@@ -5,6 +5,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/framework/deliverable.h"
 #include "platform/vst3/plugin_class.h"
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
@@ -134,16 +135,12 @@ const v3_plugin_factory_cpp kFactoryVtbl{
 }  // namespace
 
 void ModuleClassId(v3_tuid out) noexcept {
-  const auto& w = ModuleClass().idWords;
-  const auto put = [&](int at, uint32_t word, int shift) { out[at] = static_cast<uint8_t>(word >> shift); };
-  for (int i = 0; i < 4; ++i) {
-    for (int b = 0; b < 4; ++b) put(4 * i + b, w[i], 24 - 8 * b);  // most significant byte first
-  }
-#if V3_COM_COMPAT
-  // Windows hosts read the first two words as a GUID's little-endian fields.
-  for (int b = 0; b < 4; ++b) put(b, w[0], 8 * b);
-  put(4, w[1], 16), put(5, w[1], 24), put(6, w[1], 0), put(7, w[1], 8);
-#endif
+  // Windows hosts read the first two words as a GUID's little-endian fields; the others read every
+  // word most significant byte first. The deliverable records list the same per platform.
+  constexpr ClassIdByteOrder kOrder =
+      V3_COM_COMPAT ? ClassIdByteOrder::kComCompatible : ClassIdByteOrder::kMostSignificantFirst;
+  const auto bytes = ClassIdBytes(ModuleClass().idWords, kOrder);
+  std::memcpy(out, bytes.data(), bytes.size());
 }
 
 v3_plugin_factory** AcquireFactory() noexcept {

@@ -3,6 +3,7 @@
 // messages the way the page does and read back the scripts the plug-in ran in the page.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -77,7 +78,11 @@ inline std::optional<PageCall> ParsePageCall(const std::string& script) {
 
 class PageSession {
 public:
-  PageSession() : plugin(NewPluginInstance(InstanceInfo{})) { plugin->AttachWebView(&view); }
+  PageSession() : PageSession([] { return NewPluginInstance(InstanceInfo{}); }) {}
+  // Around an instance that make builds once the sandbox exists (another deliverable's, say).
+  explicit PageSession(const std::function<std::unique_ptr<VardelOrvanthe>()>& make) : plugin(make()) {
+    plugin->AttachWebView(&view);
+  }
 
   // What the page's SAMFUI(msgTag, -1, text) posts.
   void PostTagged(std::int32_t msgTag, std::string_view text) {

@@ -28,18 +28,18 @@ TEST(SpectrumPoints, FrequenciesAreLogSpacedAndTruncatedToOneDecimal) {
     std::int32_t point;
     double hz;
   };
-#if defined(VARDEL_DELIVERABLE_MAC_VST3)
-  constexpr double kPoint127 = 623.9000000000001;  // tenths multiplied by 0.1
-#else
-  constexpr double kPoint127 = 623.9;
-#endif
-  const Case cases[] = {{0, 20.0}, {1, 20.5}, {2, 21.1}, {3, 21.6}, {127, kPoint127}, {128, 641.0}, {255, 20000.0}};
+  const Case cases[] = {{0, 20.0}, {1, 20.5}, {2, 21.1}, {3, 21.6}, {127, 623.9}, {128, 641.0}, {255, 20000.0}};
   for (const Case& c : cases) {
     EXPECT_EQ(SpectrumPointFrequency(c.point), c.hz) << c.point;
     EXPECT_EQ(SpectrumPointFrequencies()[static_cast<std::size_t>(c.point)], c.hz) << c.point;
   }
   for (std::size_t i = 1; i < SpectrumPointFrequencies().size(); ++i)
     EXPECT_GT(SpectrumPointFrequencies()[i], SpectrumPointFrequencies()[i - 1]) << i;
+  // The macOS deliverable multiplies the tenths by 0.1: the same points but for a last digit.
+  constexpr auto kMac = FrameFrequencyMethod::kMultiplyByTenth;
+  EXPECT_EQ(SpectrumPointFrequency(127, kMac), 623.9000000000001);
+  EXPECT_EQ(SpectrumPointFrequencies(kMac)[127], 623.9000000000001);
+  EXPECT_EQ(SpectrumPointFrequency(255, kMac), 20000.0);
 }
 
 TEST(SpectrumPoints, BinsAreTheNearestAnalysisBins) {
@@ -162,7 +162,8 @@ TEST(SpectrumFrames, SilenceReadsTheFloorAndDisabledBandsAFlatCurve) {
   const auto frame = s.Tick();
   ASSERT_TRUE(frame.is_object());
   EXPECT_EQ(frame.at("complete"), false);
-  EXPECT_EQ(Values(frame, "freqs"), std::vector<double>(SpectrumPointFrequencies().begin(), SpectrumPointFrequencies().end()));
+  const SpectrumPointValues& freqs = SpectrumPointFrequencies(BuildDeliverableConfig().frameFrequencies);
+  EXPECT_EQ(Values(frame, "freqs"), std::vector<double>(freqs.begin(), freqs.end()));
   EXPECT_EQ(Values(frame, "in"), std::vector<double>(256, -120.0));
   EXPECT_EQ(Values(frame, "out"), std::vector<double>(256, -120.0));
   EXPECT_EQ(Values(frame, "eq"), std::vector<double>(256, 0.0));

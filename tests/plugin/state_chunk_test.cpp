@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plugin/configuration.h"
 #include "plugin/parameters.h"
 #include "plugin/vardel_orvanthe.h"
 #include "settings_sandbox.h"
@@ -25,7 +26,7 @@ std::string FreshDocument() {
   return text +
          R"(],"filtersSetup":false,"params":[{"name":"Effect amount","value":50.0},{"name":"Delta","value":0.0},)"
          R"({"name":"Bypass","value":0.0},{"name":"Learn mode","value":0.0},{"name":"Lower Limit","value":20.0},)"
-         R"({"name":"Upper Limit","value":20000.0}],"version":"1.1.2"})";
+         R"({"name":"Upper Limit","value":20000.0}],"version":")" + std::string(kPluginVersionText) + R"("})";
 }
 
 IByteChunk Chunk(const std::string& text, std::int32_t length) {

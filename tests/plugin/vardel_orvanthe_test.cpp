@@ -33,7 +33,7 @@ TEST_F(NewInstance, HasTheConfiguredIdentity) {
   EXPECT_EQ(config.pluginName, "VardelOrvanthe");
   EXPECT_EQ(config.productName, "VardelOrvanthe");
   EXPECT_EQ(config.makerName, "Vardel");
-  EXPECT_EQ(config.version, 0x10102);
+  EXPECT_EQ(config.version, BuildDeliverableConfig().version);
   EXPECT_EQ(VersionText(config.version), kPluginVersionText);
   EXPECT_EQ(config.uniqueId, 0x67435579);
   EXPECT_EQ(config.makerId, FourCharCode("Vrdl"));
@@ -49,7 +49,7 @@ TEST_F(NewInstance, HasTheConfiguredIdentity) {
   EXPECT_EQ(config.minHeight, 200);
   EXPECT_EQ(config.maxHeight, 1800);
   EXPECT_FALSE(config.hostMayResize);
-  EXPECT_TRUE(config.bundleId.empty());
+  EXPECT_EQ(config.bundleId.empty(), !BuildDeliverableConfig().reverseDnsIdentifiers);
   EXPECT_EQ(plugin->GetLatency(), 0);
   EXPECT_EQ(plugin->GetSampleRate(), 48000.0);
   EXPECT_EQ(plugin->GetBlockSize(), 0);

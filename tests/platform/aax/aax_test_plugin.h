@@ -2,6 +2,7 @@
 // A small plug-in for the AAX wrapper's tests: a percentage, a switch and a frequency, the raw
 // parameter block as its state, and a log of what the wrapper calls.
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <string>
@@ -40,6 +41,18 @@ public:
   }
   void SendSpectrumFrame() override { Log("frame"); }
   void HandleEditorClosed() override { Log("closed"); }
+
+  // Halves every connected channel, so that what passed through the plug-in can be told apart.
+  void ProcessAudioBlock(double** inputs, double** outputs, std::int32_t frames) noexcept override {
+    for (std::int32_t c = 0; c < NInChansConnected(); ++c) {
+      for (std::int32_t i = 0; i < frames; ++i) outputs[c][i] = 0.5 * inputs[c][i];
+    }
+    blocks.fetch_add(1);
+  }
+  void ResetProcessing() override { resets.fetch_add(1); }
+
+  std::atomic<int> blocks{0};
+  std::atomic<int> resets{0};
 
   std::vector<std::string> TakeCalls() {
     std::lock_guard lock(mutex_);

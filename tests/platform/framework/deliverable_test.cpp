@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/framework/fxp_file.h"
 #include "platform/framework/plugin_config.h"
 
 namespace vardel {
@@ -37,7 +38,8 @@ TEST(Deliverable, EachDeliverablesFacts) {
     EXPECT_EQ(config.deliverable, c.deliverable);
     EXPECT_EQ(config.name, c.name);
     EXPECT_EQ(VersionText(config.version), c.versionText);
-    EXPECT_EQ(PresetFileVersion(config.version), c.presetFileVersion);
+    EXPECT_EQ(config.versionText, c.versionText);
+    EXPECT_EQ(FxpPluginVersion(config.version), c.presetFileVersion);
     EXPECT_EQ(config.idleTimerPeriodMs, c.timerMs);
     EXPECT_EQ(config.classIdByteOrder, c.byteOrder);
     EXPECT_EQ(config.frameFrequencies, c.frequencies);

@@ -1,0 +1,173 @@
+#include "aax/vardel_orvanthe_aax.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "../plugin/settings_sandbox.h"
+#include "aax/create_functions.h"
+#include "aax/describe_effect.h"
+#include "platform/aax/editor_glue.h"
+#include "platform/aax/recording_collection.h"
+#include "platform/aax/recording_view_container.h"
+#include "plugin/parameters.h"
+
+namespace vardel {
+namespace {
+
+constexpr aax::AAX_CTypeID kChunkId = aax::FourCharCode("gCUy");
+
+// The state document inside a chunk's data (int32 length, then the text).
+nlohmann::json DocumentOf(const std::vector<std::uint8_t>& data) {
+  std::int32_t length = 0;
+  EXPECT_GE(data.size(), 4u);
+  std::memcpy(&length, data.data(), 4);
+  EXPECT_EQ(static_cast<std::size_t>(length) + 4, data.size());
+  return nlohmann::json::parse(data.begin() + 4, data.end());
+}
+
+class AaxPluginTest : public ::testing::Test {
+protected:
+  // The effect as a host gets it: through the create function the description registered.
+  std::unique_ptr<aax::AaxEffectParameters> CreateThroughDescription() {
+    aax::RecordingCollection collection;
+    EXPECT_EQ(DescribeAaxEffect(&collection), aax::AAX_SUCCESS);
+    const aax::AaxCreateProc create =
+        collection.Descriptors().front()->ProcPtr(aax::kAAX_ProcPtrID_Create_EffectParameters);
+    EXPECT_NE(create, nullptr);
+    std::unique_ptr<aax::AAX_IACFUnknown> object(create ? create() : nullptr);
+    auto* effect = dynamic_cast<aax::AaxEffectParameters*>(object.get());
+    EXPECT_NE(effect, nullptr);
+    if (effect) object.release();
+    return std::unique_ptr<aax::AaxEffectParameters>(effect);
+  }
+
+  test::SettingsSandbox sandbox;
+};
+
+TEST_F(AaxPluginTest, TheDescriptionsCreateFunctionMakesTheAaxPluginClass) {
+  auto effect = CreateThroughDescription();
+  ASSERT_TRUE(effect);
+  auto* plugin = dynamic_cast<VardelOrvantheAax*>(&effect->Plugin());
+  ASSERT_NE(plugin, nullptr);
+  EXPECT_EQ(plugin->GetConfig().version, 65793);
+  EXPECT_EQ(plugin->GetDeliverable().deliverable, Deliverable::kWindowsAax);
+  EXPECT_EQ(plugin->GetDeliverable().idleTimerPeriodMs, 50);
+  EXPECT_EQ(plugin->NPresets(), 14);
+  EXPECT_EQ(plugin->GetPresetName(0), "Empty");
+
+  // Its view interface lives with it and is what the editor glue attaches the host's view to.
+  aax::IPlugAAXView_Interface* view = effect->GetAaxViewInterface();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view, plugin->GetAaxViewInterface());
+  aax::RecordingViewContainer container;
+  aax::AAX_CEffectGUI_IPLUG gui;
+  gui.Initialize(effect.get());
+  gui.CreateViewContents(&container, nullptr);
+  EXPECT_EQ(view->GetViewContainer(), &container);
+  EXPECT_EQ(gui.SetControlHighlightInfo(kParamEffectAmount, true, 0), aax::AAX_SUCCESS);
+  gui.DeleteViewContents();
+}
+
+TEST_F(AaxPluginTest, TheOneChunkIsTheStateChunkAndSaysVersion111) {
+  auto effect = CreateThroughDescription();
+  ASSERT_TRUE(effect);
+  std::uint32_t size = 0;
+  ASSERT_EQ(effect->GetChunkSize(kChunkId, &size), aax::AAX_SUCCESS);
+  aax::AAX_SPlugInChunk chunk;
+  ASSERT_EQ(effect->GetChunk(kChunkId, &chunk), aax::AAX_SUCCESS);
+  EXPECT_EQ(chunk.fData.size(), size);
+  const nlohmann::json document = DocumentOf(chunk.fData);
+  EXPECT_EQ(document["version"], "1.1.1");
+  EXPECT_EQ(document["filters"].size(), 50u);
+  EXPECT_EQ(document["params"][0]["name"], "Effect amount");
+}
+
+// The saved state of one deliverable restores in the other: the version is written, never read.
+TEST_F(AaxPluginTest, StatesCrossBetweenTheAaxAndTheVst3Deliverables) {
+  auto effect = CreateThroughDescription();
+  ASSERT_TRUE(effect);
+  auto vst3 = NewPluginInstance(InstanceInfo{});
+  IByteChunk vst3State;
+  vst3->GetParam(kParamEffectAmount)->Set(80.3125);
+  vst3->GetParam(kParamLowerLimit)->Set(40.0);
+  ASSERT_TRUE(vst3->WriteStateChunk(vst3State));
+  EXPECT_EQ(DocumentOf({vst3State.GetData(), vst3State.GetData() + vst3State.Size()})["version"],
+            BuildDeliverableConfig().versionText);
+
+  aax::AAX_SPlugInChunk chunk;
+  chunk.fChunkID = kChunkId;
+  chunk.fData.assign(vst3State.GetData(), vst3State.GetData() + vst3State.Size());
+  ASSERT_EQ(effect->SetChunk(kChunkId, &chunk), aax::AAX_SUCCESS);
+  EXPECT_EQ(effect->Plugin().GetParam(kParamEffectAmount)->Value(), 80.3125);
+  EXPECT_EQ(effect->Plugin().GetParam(kParamLowerLimit)->Value(), 40.0);
+  // The host's own parameters follow the state, as normalised values.
+  EXPECT_DOUBLE_EQ(effect->HostParameterValue(kParamEffectAmount), 0.803125);
+  EXPECT_DOUBLE_EQ(effect->HostParameterValue(kParamLowerLimit),
+                   effect->Plugin().GetParam(kParamLowerLimit)->GetNormalized());
+
+  effect->Plugin().GetParam(kParamUpperLimit)->Set(4000.0);
+  ASSERT_EQ(effect->GetChunk(kChunkId, &chunk), aax::AAX_SUCCESS);
+  IByteChunk aaxState;
+  aaxState.PutBytes(chunk.fData.data(), static_cast<std::int32_t>(chunk.fData.size()));
+  EXPECT_EQ(vst3->ReadStateChunk(aaxState, 0), aaxState.Size());
+  EXPECT_EQ(vst3->GetParam(kParamUpperLimit)->Value(), 4000.0);
+}
+
+// The framework's comparison reads the chunk as raw parameter doubles, so the state chunk's length
+// and text never match the current values.
+TEST_F(AaxPluginTest, CompareOfAFreshChunkReportsADifference) {
+  auto effect = CreateThroughDescription();
+  ASSERT_TRUE(effect);
+  aax::AAX_SPlugInChunk chunk;
+  ASSERT_EQ(effect->GetChunk(kChunkId, &chunk), aax::AAX_SUCCESS);
+  bool equal = true;
+  EXPECT_EQ(effect->CompareActiveChunk(&chunk, &equal), aax::AAX_SUCCESS);
+  EXPECT_FALSE(equal);
+}
+
+TEST_F(AaxPluginTest, HostAutomationReachesThePlugin) {
+  auto effect = CreateThroughDescription();
+  ASSERT_TRUE(effect);
+  EXPECT_EQ(effect->UpdateParameterNormalizedValue(kParamBypass, 0.6), aax::AAX_SUCCESS);
+  EXPECT_EQ(effect->Plugin().GetParam(kParamBypass)->Value(), 1.0);
+  EXPECT_EQ(effect->UpdateParameterNormalizedValue(kParamUpperLimit, 0.5), aax::AAX_SUCCESS);
+  EXPECT_NEAR(effect->Plugin().GetParam(kParamUpperLimit)->Value(), 4472.14, 0.01);
+  EXPECT_EQ(effect->UpdateParameterNormalizedValue(6, 0.5), aax::AAX_ERROR_INVALID_PARAMETER_ID);
+  effect->OnIdleTick();
+}
+
+// While learning runs the bands leave the audio alone, so two seconds of a tone come out as they
+// went in, through the float-to-double conversion and back.
+TEST_F(AaxPluginTest, RendersTheHostsFloatAudioThroughThePlugin) {
+  auto effect = CreateThroughDescription();
+  ASSERT_TRUE(effect);
+  effect->SetupProcessing(48000.0, 0);
+  constexpr std::int32_t kFrames = 512;
+  std::vector<float> left(kFrames);
+  std::vector<float> right(kFrames);
+  float* io[] = {left.data(), right.data()};
+  for (std::int32_t block = 0; block < 2 * 48000 / kFrames; ++block) {
+    std::vector<float> expected(kFrames);
+    for (std::int32_t i = 0; i < kFrames; ++i) {
+      const double t = (block * kFrames + i) / 48000.0;
+      expected[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000.0 * t));
+    }
+    left = expected;
+    right = expected;
+    effect->RenderAudio(io, io, 2, kFrames, true, false);
+    ASSERT_EQ(left, expected) << "block " << block;
+    ASSERT_EQ(right, expected) << "block " << block;
+  }
+  EXPECT_EQ(effect->Plugin().GetBlockSize(), kFrames);
+  EXPECT_EQ(effect->Plugin().NInChansConnected(), 2);
+}
+
+}  // namespace
+}  // namespace vardel

@@ -13,6 +13,7 @@
 #include "host/hosted_plugin.h"
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
+#include "parameter_table.h"
 
 #ifdef VARDEL_PRODUCT_BUNDLE
 
@@ -79,36 +80,7 @@ TEST(VardelModule, InstancesCreatedFromTwoThreadsBothWork) {
 
 TEST(VardelModule, ParametersAsAHostSeesThem) {
   host::HostedPlugin plugin(Product());
-  struct Expected {
-    v3_param_id id;
-    const char* title;
-    const char* units;
-    int32_t steps;
-    double defaultValue;
-    int32_t flags;
-  };
-  const int32_t automate = V3_PARAM_CAN_AUTOMATE;
-  const Expected expected[] = {
-      {0, "Effect amount", "%", 0, 0.5, automate},
-      {1, "Delta", "", 1, 0.0, automate},
-      {2, "Bypass", "", 1, 0.0, automate},
-      {3, "Learn mode", "", 1, 0.0, automate | V3_PARAM_IS_LIST},
-      {4, "Lower Limit", "Hz", 0, 0.0, automate},
-      {5, "Upper Limit", "Hz", 0, 1.0, automate},
-      {kHostBypassParamId, "Bypass", "", 1, 0.0, automate | V3_PARAM_IS_BYPASS},
-      {kProgramParamId, "Program", "", 13, 0.0, V3_PARAM_IS_LIST | V3_PARAM_PROGRAM_CHANGE},
-  };
-  const auto params = plugin.Parameters();
-  ASSERT_EQ(params.size(), std::size(expected));
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    SCOPED_TRACE(expected[i].title);
-    EXPECT_EQ(params[i].id, expected[i].id);
-    EXPECT_EQ(params[i].title, expected[i].title);
-    EXPECT_EQ(params[i].units, expected[i].units);
-    EXPECT_EQ(params[i].stepCount, expected[i].steps);
-    EXPECT_NEAR(params[i].defaultNormalised, expected[i].defaultValue, 1e-12);
-    EXPECT_EQ(params[i].flags, expected[i].flags);
-  }
+  ExpectHostParameters(plugin, 13);
   auto** ctrl = plugin.Controller();
   EXPECT_NEAR(Vtbl(ctrl)->normalised_parameter_to_plain(ctrl, 4, 0.5), 20.0 * std::sqrt(50.0), 1e-6);
   EXPECT_NEAR(Vtbl(ctrl)->normalised_parameter_to_plain(ctrl, 5, 0.5), 1000.0 * std::sqrt(20.0), 1e-6);

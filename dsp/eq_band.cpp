@@ -320,6 +320,26 @@ void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept 
   }
 }
 
+int eqBand::SteadyStereoSections(StereoSection* out, int capacity) noexcept {
+  if (muted || !enabled) return 0;
+  if (std::clamp(bandChannelCount, 1, kChannelSlots) != 2) return -1;
+  if (dynamic || saturation || useAlternateSet || stereoMode == kMidOnly || stereoMode == kSideOnly) return -1;
+  Dsp::Filter* left = primaryFilters[filterType][0].get();
+  Dsp::Filter* right = primaryFilters[filterType][1].get();
+  if (!left || !right) return -1;
+  constexpr int kMaxSections = 8;  // the deepest design: an order-8 Butterworth band-pass
+  std::array<const Dsp::Biquad*, kMaxSections> leftCoefficients{}, rightCoefficients{};
+  std::array<Dsp::DirectFormII*, kMaxSections> leftStates{}, rightStates{};
+  const int room = std::min(capacity, kMaxSections);
+  const int count = left->steadySections(leftCoefficients.data(), leftStates.data(), room);
+  if (count < 0 || right->steadySections(rightCoefficients.data(), rightStates.data(), room) != count) return -1;
+  for (int s = 0; s < count; ++s) {
+    out[s] = {{leftCoefficients[static_cast<std::size_t>(s)], rightCoefficients[static_cast<std::size_t>(s)]},
+              {leftStates[static_cast<std::size_t>(s)], rightStates[static_cast<std::size_t>(s)]}};
+  }
+  return count;
+}
+
 double eqBand::MagnitudeAt(double hz) const noexcept {
   if (!enabled) return 1.0;
   const auto& f = primaryFilters[filterType][0];

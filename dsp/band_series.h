@@ -1,0 +1,25 @@
+#pragma once
+// Bands in series over one block, as fast as their arithmetic allows.
+//
+// A single biquad over a block is one long dependency chain per channel: each output waits for
+// the one before it, so the processor idles between samples. Here runs of settled stereo bands
+// go through together: both channels of a section share one pair of lanes, and four sections
+// run as a wavefront (the section after another works on the sample before), which gives the
+// processor eight independent chains. Every section still computes exactly what FilterBlock
+// computes, in the same order, so the output is the same sample for sample. Bands that glide or
+// use any special mode run through their own FilterBlock in their place in the series.
+//
+// Allocates nothing, takes no lock beyond what those FilterBlock calls take.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dsp/eq_band.h"
+
+namespace vardel {
+
+// Filters the channels in place through the bands in order, as FilterBlock on each would.
+// channels holds as many channels as the bands process (two for stereo bands).
+void FilterBandSeries(eqBand* const* bands, std::size_t count, double* const* channels, std::int32_t frames) noexcept;
+
+}  // namespace vardel

@@ -7,6 +7,12 @@
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #include <emmintrin.h>
 #define VARDEL_SERIES_SSE2 1
+#if defined(__GNUC__) && !defined(__AVX__)
+// AVX doubles the lanes where the processor has it; the choice is made at run time, so the
+// plug-in still runs on any x86-64.
+#include <immintrin.h>
+#define VARDEL_SERIES_AVX 1
+#endif
 #endif
 
 namespace vardel {
@@ -46,8 +52,8 @@ inline double Left(Pair v) noexcept { return v.l; }
 inline double Right(Pair v) noexcept { return v.r; }
 #endif
 
-// Sections a wavefront holds in registers: eight chains cover the latency of one.
-constexpr int kWavefront = 4;
+// Sections in one wavefront: enough independent recursions to keep every arithmetic unit busy.
+constexpr int kWavefront = 8;
 // Sections gathered before they must run: 50 bells plus room for deeper designs.
 constexpr int kPendingCapacity = 64;
 
@@ -78,10 +84,72 @@ struct Lane {
   }
 };
 
+#ifdef VARDEL_SERIES_AVX
+const bool gHaveAvx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
+
+#pragma GCC push_options
+#pragma GCC target("avx")
+
+inline __m256d Join(__m128d low, __m128d high) noexcept {
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
+}
+
+// The middle of a wavefront of 2P sections (every section has a sample at every step), with two
+// consecutive sections side by side in one register: left and right of section 2p in the low
+// half, of section 2p + 1 in the high half. Section 2p + 1 takes what the low half made one step
+// earlier, section 2p what the pair before made in its high half. Picks up and hands back the
+// registers of the two-lane loop: its states and the outputs waiting for the next section.
+template <int P>
+void RunPairsAvx(Lane* lanes, Pair* carry, double* left, double* right, std::int32_t first, std::int32_t end) noexcept {
+  constexpr int G = 2 * P;
+  __m256d a1[P], a2[P], b0[P], b1[P], b2[P], v1[P], v2[P], y[P];
+  for (int p = 0; p < P; ++p) {
+    const Lane& lo = lanes[2 * p];
+    const Lane& hi = lanes[2 * p + 1];
+    a1[p] = Join(lo.a1, hi.a1);
+    a2[p] = Join(lo.a2, hi.a2);
+    b0[p] = Join(lo.b0, hi.b0);
+    b1[p] = Join(lo.b1, hi.b1);
+    b2[p] = Join(lo.b2, hi.b2);
+    v1[p] = Join(lo.v1, hi.v1);
+    v2[p] = Join(lo.v2, hi.v2);
+    y[p] = Join(carry[2 * p], 2 * p + 1 < G - 1 ? carry[2 * p + 1] : _mm_setzero_pd());
+  }
+  for (std::int32_t t = first; t < end; ++t) {
+    // From the last pair to the first, so each reads the outputs of the step before.
+#pragma GCC unroll 8
+    for (int p = P - 1; p >= 0; --p) {
+      const __m256d x = p == 0 ? Join(Load(left + t, right + t), _mm256_castpd256_pd128(y[0]))
+                               : _mm256_permute2f128_pd(y[p - 1], y[p], 0x21);
+      const __m256d w = _mm256_sub_pd(_mm256_sub_pd(x, _mm256_mul_pd(a1[p], v1[p])), _mm256_mul_pd(a2[p], v2[p]));
+      y[p] = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(b0[p], w), _mm256_mul_pd(b1[p], v1[p])),
+                           _mm256_mul_pd(b2[p], v2[p]));
+      v2[p] = v1[p];
+      v1[p] = w;
+    }
+    const std::int32_t out = t - (G - 1);
+    Store(_mm256_extractf128_pd(y[P - 1], 1), left + out, right + out);
+  }
+  for (int p = 0; p < P; ++p) {
+    lanes[2 * p].v1 = _mm256_castpd256_pd128(v1[p]);
+    lanes[2 * p + 1].v1 = _mm256_extractf128_pd(v1[p], 1);
+    lanes[2 * p].v2 = _mm256_castpd256_pd128(v2[p]);
+    lanes[2 * p + 1].v2 = _mm256_extractf128_pd(v2[p], 1);
+    carry[2 * p] = _mm256_castpd256_pd128(y[p]);
+    if (2 * p + 1 < G - 1) carry[2 * p + 1] = _mm256_extractf128_pd(y[p], 1);
+  }
+}
+
+#pragma GCC pop_options
+#endif
+
 // Runs G sections in series over the block. At step t section k filters sample t - k; what it
 // produces is section k + 1's input at step t + 1, so it waits in a register meanwhile.
 template <int G>
-void RunWavefront(const eqBand::StereoSection* sections, double* left, double* right, std::int32_t n) noexcept {
+void RunWavefront(const eqBand::StereoSection* sections, double* left, double* right, std::int32_t n, bool wide) noexcept {
   std::array<Lane, G> lanes = [&]<std::size_t... k>(std::index_sequence<k...>) {
     return std::array<Lane, G>{Lane(sections[k])...};
   }(std::make_index_sequence<G>{});
@@ -105,30 +173,56 @@ void RunWavefront(const eqBand::StereoSection* sections, double* left, double* r
   const std::int32_t full = G - 1;  // the first step at which every section has a sample
   std::int32_t t = 0;
   for (; t < std::min(full, n + G - 1); ++t) step(t, checked);
+#ifdef VARDEL_SERIES_AVX
+  if constexpr (G % 2 == 0) {
+    if (wide && t < n) {
+      RunPairsAvx<G / 2>(lanes.data(), carry, left, right, t, n);
+      t = n;
+    }
+  }
+#else
+  (void)wide;
+#endif
   for (; t < n; ++t) step(t, always);
   for (; t < n + G - 1; ++t) step(t, checked);
 
   for (int k = 0; k < G; ++k) lanes[static_cast<std::size_t>(k)].StoreState(sections[k]);
 }
 
-void RunSections(const eqBand::StereoSection* sections, int count, double* left, double* right, std::int32_t n) noexcept {
+void RunSections(const eqBand::StereoSection* sections, int count, double* left, double* right, std::int32_t n, bool wide) noexcept {
   int s = 0;
-  for (; s + kWavefront <= count; s += kWavefront) RunWavefront<kWavefront>(sections + s, left, right, n);
-  switch (count - s) {
-    case 3: RunWavefront<3>(sections + s, left, right, n); break;
-    case 2: RunWavefront<2>(sections + s, left, right, n); break;
-    case 1: RunWavefront<1>(sections + s, left, right, n); break;
-    default: break;
+  for (; s + kWavefront <= count; s += kWavefront) RunWavefront<kWavefront>(sections + s, left, right, n, wide);
+  // The rest in runs of four, two and one.
+  if (count - s >= 4) {
+    RunWavefront<4>(sections + s, left, right, n, wide);
+    s += 4;
   }
+  if (count - s >= 2) {
+    RunWavefront<2>(sections + s, left, right, n, wide);
+    s += 2;
+  }
+  if (count - s == 1) RunWavefront<1>(sections + s, left, right, n, wide);
 }
 
 }  // namespace
 
-void FilterBandSeries(eqBand* const* bands, std::size_t count, double* const* channels, std::int32_t frames) noexcept {
+namespace series_detail {
+
+bool HaveWideLanes() noexcept {
+#ifdef VARDEL_SERIES_AVX
+  return gHaveAvx;
+#else
+  return false;
+#endif
+}
+
+void FilterBandSeries(eqBand* const* bands, std::size_t count, double* const* channels, std::int32_t frames,
+                      Lanes lanes) noexcept {
+  const bool wide = lanes == Lanes::kWidest && HaveWideLanes();
   std::array<eqBand::StereoSection, kPendingCapacity> pending;
   int pendingCount = 0;
   auto flush = [&]() noexcept {
-    if (pendingCount > 0 && frames > 0) RunSections(pending.data(), pendingCount, channels[0], channels[1], frames);
+    if (pendingCount > 0 && frames > 0) RunSections(pending.data(), pendingCount, channels[0], channels[1], frames, wide);
     pendingCount = 0;
   };
   for (std::size_t b = 0; b < count; ++b) {
@@ -146,6 +240,12 @@ void FilterBandSeries(eqBand* const* bands, std::size_t count, double* const* ch
     }
   }
   flush();
+}
+
+}  // namespace series_detail
+
+void FilterBandSeries(eqBand* const* bands, std::size_t count, double* const* channels, std::int32_t frames) noexcept {
+  series_detail::FilterBandSeries(bands, count, channels, frames, series_detail::Lanes::kWidest);
 }
 
 }  // namespace vardel

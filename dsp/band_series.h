@@ -22,4 +22,15 @@ namespace vardel {
 // channels holds as many channels as the bands process (two for stereo bands).
 void FilterBandSeries(eqBand* const* bands, std::size_t count, double* const* channels, std::int32_t frames) noexcept;
 
+namespace series_detail {
+
+// kTwo runs every section on the two-lane path any x86-64 has; kWidest uses wider registers
+// where the processor has them. Both give the same output; tests run each.
+enum class Lanes { kTwo, kWidest };
+bool HaveWideLanes() noexcept;
+void FilterBandSeries(eqBand* const* bands, std::size_t count, double* const* channels, std::int32_t frames,
+                      Lanes lanes) noexcept;
+
+}  // namespace series_detail
+
 }  // namespace vardel

@@ -7,6 +7,8 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "allocation_guard.h"
@@ -86,7 +88,7 @@ struct TwinChains {
   }
 
   // Runs one block through both chains from the same noise and reports the first difference.
-  ::testing::AssertionResult Block(std::int32_t frames) {
+  ::testing::AssertionResult Block(std::int32_t frames, series_detail::Lanes lanes) {
     std::uniform_real_distribution<double> noise(-1, 1);
     std::vector<double> refL(static_cast<std::size_t>(frames)), refR(refL.size());
     for (std::size_t i = 0; i < refL.size(); ++i) {
@@ -100,7 +102,7 @@ struct TwinChains {
     std::size_t allocations = 0;
     {
       test::AllocationGuard guard;
-      FilterBandSeries(pointers.data(), pointers.size(), ser, frames);
+      series_detail::FilterBandSeries(pointers.data(), pointers.size(), ser, frames, lanes);
       allocations = guard.Count();
     }
     if (allocations != 0) return ::testing::AssertionFailure() << allocations << " allocations";
@@ -128,10 +130,13 @@ struct TwinChains {
 
 void PrintTo(const TwinChains::Mix& mix, std::ostream* os) { *os << mix.name << " (seed " << mix.seed << ")"; }
 
-class BandSeries : public ::testing::TestWithParam<TwinChains::Mix> {};
+class BandSeries : public ::testing::TestWithParam<std::tuple<TwinChains::Mix, series_detail::Lanes>> {};
 
 TEST_P(BandSeries, MatchesBandByBandFilteringSampleForSample) {
-  const TwinChains::Mix& mix = GetParam();
+  const auto& [mix, lanes] = GetParam();
+  if (lanes == series_detail::Lanes::kWidest && !series_detail::HaveWideLanes()) {
+    GTEST_SKIP() << "this processor has no lanes wider than two";
+  }
   std::printf("seed %u\n", mix.seed);
   TwinChains chains(mix);
   // Short blocks exercise the wavefront's ramps (fewer frames than sections in a wavefront),
@@ -144,17 +149,21 @@ TEST_P(BandSeries, MatchesBandByBandFilteringSampleForSample) {
         if (unit(chains.rng) < 0.3) chains.Regain(i, -24 * unit(chains.rng));
       }
     }
-    ASSERT_TRUE(chains.Block(lengths[block])) << "block " << block;
+    ASSERT_TRUE(chains.Block(lengths[block], lanes)) << "block " << block;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Mixes, BandSeries,
-    ::testing::Values(TwinChains::Mix{"FiftySettledBells", 20261212, 50, 1.0, false},
-                      TwinChains::Mix{"BellsAmongEveryMode", 7, 50, 0.6, false},
-                      TwinChains::Mix{"FewerBandsThanAWavefront", 11, 3, 1.0, false},
-                      TwinChains::Mix{"DeepDesignsOverflowTheGatheredRun", 42, 40, 0.9, true}),
-    [](const auto& mixInfo) { return std::string(mixInfo.param.name); });
+    ::testing::Combine(::testing::Values(TwinChains::Mix{"FiftySettledBells", 20261212, 50, 1.0, false},
+                                         TwinChains::Mix{"BellsAmongEveryMode", 7, 50, 0.6, false},
+                                         TwinChains::Mix{"FewerBandsThanAWavefront", 11, 3, 1.0, false},
+                                         TwinChains::Mix{"DeepDesignsOverflowTheGatheredRun", 42, 40, 0.9, true}),
+                       ::testing::Values(series_detail::Lanes::kTwo, series_detail::Lanes::kWidest)),
+    [](const auto& mixInfo) {
+      const bool wide = std::get<1>(mixInfo.param) == series_detail::Lanes::kWidest;
+      return std::string(std::get<0>(mixInfo.param).name) + (wide ? "Wide" : "TwoLanes");
+    });
 
 }  // namespace
 }  // namespace vardel

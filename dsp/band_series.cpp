@@ -204,6 +204,18 @@ void RunSections(const eqBand::StereoSection* sections, int count, double* left,
   if (count - s == 1) RunWavefront<1>(sections + s, left, right, n, wide);
 }
 
+// One channel: the second lane of every section runs a silent stand-in (its own state, silence
+// in and out) so the same kernels serve; the block goes through in slices of the stand-in.
+void RunMono(eqBand::StereoSection* sections, int count, double* samples, std::int32_t n, bool wide) noexcept {
+  std::array<Dsp::DirectFormII, kPendingCapacity> standIns{};
+  for (int s = 0; s < count; ++s) sections[s].states[1] = &standIns[static_cast<std::size_t>(s)];
+  constexpr std::int32_t kSlice = 256;
+  std::array<double, kSlice> silence{};
+  for (std::int32_t offset = 0; offset < n; offset += kSlice) {
+    RunSections(sections, count, samples + offset, silence.data(), std::min(kSlice, n - offset), wide);
+  }
+}
+
 }  // namespace
 
 namespace series_detail {
@@ -221,17 +233,27 @@ void FilterBandSeries(eqBand* const* bands, std::size_t count, double* const* ch
   const bool wide = lanes == Lanes::kWidest && HaveWideLanes();
   std::array<eqBand::StereoSection, kPendingCapacity> pending;
   int pendingCount = 0;
+  int runChannels = 2;
   auto flush = [&]() noexcept {
-    if (pendingCount > 0 && frames > 0) RunSections(pending.data(), pendingCount, channels[0], channels[1], frames, wide);
+    if (pendingCount > 0 && frames > 0) {
+      if (runChannels == 2) RunSections(pending.data(), pendingCount, channels[0], channels[1], frames, wide);
+      else RunMono(pending.data(), pendingCount, channels[0], frames, wide);
+    }
     pendingCount = 0;
   };
   for (std::size_t b = 0; b < count; ++b) {
     eqBand& band = *bands[b];
-    int got = band.SteadyStereoSections(pending.data() + pendingCount, kPendingCapacity - pendingCount);
+    // A run holds bands of one channel count.
+    const int bandChannels = band.GetBandChannelCount() >= 2 ? 2 : 1;
+    if (bandChannels != runChannels) {
+      flush();
+      runChannels = bandChannels;
+    }
+    int got = band.SteadySections(pending.data() + pendingCount, kPendingCapacity - pendingCount);
     if (got < 0 && pendingCount > 0) {
       // Either the band needs its own path or the pending run is full: both start a new run.
       flush();
-      got = band.SteadyStereoSections(pending.data(), kPendingCapacity);
+      got = band.SteadySections(pending.data(), kPendingCapacity);
     }
     if (got >= 0) {
       pendingCount += got;

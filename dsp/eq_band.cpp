@@ -320,22 +320,26 @@ void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept 
   }
 }
 
-int eqBand::SteadyStereoSections(StereoSection* out, int capacity) noexcept {
+int eqBand::SteadySections(StereoSection* out, int capacity) noexcept {
   if (muted || !enabled) return 0;
-  if (std::clamp(bandChannelCount, 1, kChannelSlots) != 2) return -1;
-  if (dynamic || saturation || useAlternateSet || stereoMode == kMidOnly || stereoMode == kSideOnly) return -1;
-  Dsp::Filter* left = primaryFilters[filterType][0].get();
-  Dsp::Filter* right = primaryFilters[filterType][1].get();
-  if (!left || !right) return -1;
+  const int channelCount = std::clamp(bandChannelCount, 1, kChannelSlots);
+  if (dynamic || saturation || useAlternateSet) return -1;
+  if (channelCount == 2 && (stereoMode == kMidOnly || stereoMode == kSideOnly)) return -1;
   constexpr int kMaxSections = 8;  // the deepest design: an order-8 Butterworth band-pass
-  std::array<const Dsp::Biquad*, kMaxSections> leftCoefficients{}, rightCoefficients{};
-  std::array<Dsp::DirectFormII*, kMaxSections> leftStates{}, rightStates{};
+  std::array<std::array<const Dsp::Biquad*, kMaxSections>, kChannelSlots> coefficients{};
+  std::array<std::array<Dsp::DirectFormII*, kMaxSections>, kChannelSlots> states{};
   const int room = std::min(capacity, kMaxSections);
-  const int count = left->steadySections(leftCoefficients.data(), leftStates.data(), room);
-  if (count < 0 || right->steadySections(rightCoefficients.data(), rightStates.data(), room) != count) return -1;
-  for (int s = 0; s < count; ++s) {
-    out[s] = {{leftCoefficients[static_cast<std::size_t>(s)], rightCoefficients[static_cast<std::size_t>(s)]},
-              {leftStates[static_cast<std::size_t>(s)], rightStates[static_cast<std::size_t>(s)]}};
+  int count = -1;
+  for (int c = 0; c < channelCount; ++c) {
+    Dsp::Filter* f = primaryFilters[filterType][c].get();
+    if (!f) return -1;
+    const int n = f->steadySections(coefficients[c].data(), states[c].data(), room);
+    if (n < 0 || (c > 0 && n != count)) return -1;
+    count = n;
+  }
+  const int right = channelCount - 1;
+  for (std::size_t s = 0; s < static_cast<std::size_t>(count); ++s) {
+    out[s] = {{coefficients[0][s], coefficients[right][s]}, {states[0][s], right > 0 ? states[1][s] : nullptr}};
   }
   return count;
 }

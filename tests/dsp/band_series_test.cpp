@@ -27,6 +27,7 @@ struct TwinChains {
     int bands;
     double plainShare;  // share of bands with no special mode (the fast path's candidates)
     bool butterworth;   // deep designs too, so runs overflow the gathered sections
+    int channels;       // of every band without a special mode
   };
 
   explicit TwinChains(const Mix& mix) : rng(mix.seed) {
@@ -40,6 +41,7 @@ struct TwinChains {
       s.q = 0.3 + unit(rng) * 30;
       s.gain = -30 + unit(rng) * 36;
       s.enabled = unit(rng) > 0.1;
+      s.channels = mix.channels;
       if (unit(rng) > mix.plainShare) {
         switch (static_cast<int>(unit(rng) * 7)) {
           case 0: s.muted = true; break;
@@ -155,10 +157,11 @@ TEST_P(BandSeries, MatchesBandByBandFilteringSampleForSample) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mixes, BandSeries,
-    ::testing::Combine(::testing::Values(TwinChains::Mix{"FiftySettledBells", 20261212, 50, 1.0, false},
-                                         TwinChains::Mix{"BellsAmongEveryMode", 7, 50, 0.6, false},
-                                         TwinChains::Mix{"FewerBandsThanAWavefront", 11, 3, 1.0, false},
-                                         TwinChains::Mix{"DeepDesignsOverflowTheGatheredRun", 42, 40, 0.9, true}),
+    ::testing::Combine(::testing::Values(TwinChains::Mix{"FiftySettledBells", 20261212, 50, 1.0, false, 2},
+                                         TwinChains::Mix{"BellsAmongEveryMode", 7, 50, 0.6, false, 2},
+                                         TwinChains::Mix{"MonoBells", 5, 50, 0.9, false, 1},
+                                         TwinChains::Mix{"FewerBandsThanAWavefront", 11, 3, 1.0, false, 2},
+                                         TwinChains::Mix{"DeepDesignsOverflowTheGatheredRun", 42, 40, 0.9, true, 2}),
                        ::testing::Values(series_detail::Lanes::kTwo, series_detail::Lanes::kWidest)),
     [](const auto& mixInfo) {
       const bool wide = std::get<1>(mixInfo.param) == series_detail::Lanes::kWidest;

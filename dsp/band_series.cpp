@@ -4,6 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "platform/filters/biquad.h"
+#include "platform/filters/direct_form_ii.h"
+
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #include <emmintrin.h>
 #define VARDEL_SERIES_SSE2 1

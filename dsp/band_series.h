@@ -2,12 +2,14 @@
 // Bands in series over one block, as fast as their arithmetic allows.
 //
 // A single biquad over a block is one long dependency chain per channel: each output waits for
-// the one before it, so the processor idles between samples. Here runs of settled stereo bands
-// go through together: both channels of a section share one pair of lanes, and four sections
-// run as a wavefront (the section after another works on the sample before), which gives the
-// processor eight independent chains. Every section still computes exactly what FilterBlock
-// computes, in the same order, so the output is the same sample for sample. Bands that glide or
-// use any special mode run through their own FilterBlock in their place in the series.
+// the one before it, so the processor idles between samples. Here runs of settled bands go
+// through together: both channels of a section share one register (a one-channel band runs
+// beside a silent stand-in), and eight sections run as a wavefront, the section after another
+// working on the sample before, which gives the processor many independent chains; where it has
+// AVX, two sections share a wider register. Every section still computes exactly what
+// FilterBlock computes, in the same order, so the output is the same sample for sample. Bands
+// that glide or use any special mode run through their own FilterBlock at their place in the
+// series.
 //
 // Allocates nothing, takes no lock beyond what those FilterBlock calls take.
 

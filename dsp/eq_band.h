@@ -20,8 +20,6 @@
 #include <mutex>
 
 #include "dsp/band_types.h"
-#include "platform/filters/biquad.h"
-#include "platform/filters/direct_form_ii.h"
 #include "platform/filters/filter.h"
 
 namespace vardel {

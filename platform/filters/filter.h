@@ -51,10 +51,7 @@ public:
   // state of a one-channel filter with no glide under way. Fills up to capacity entries and
   // returns how many there are, or -1 (glide under way, another state type, more channels or more
   // sections than capacity), in which case the owner must call process().
-  virtual int steadySections(const Biquad** coefficients, DirectFormII** states, int capacity) noexcept {
-    (void)coefficients;
-    (void)states;
-    (void)capacity;
+  virtual int steadySections(const Biquad** /*coefficients*/, DirectFormII** /*states*/, int /*capacity*/) noexcept {
     return -1;
   }
 };

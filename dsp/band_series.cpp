@@ -93,10 +93,9 @@ const bool gHaveAvx = [] {
   return __builtin_cpu_supports("avx") != 0;
 }();
 
-#pragma GCC push_options
-#pragma GCC target("avx")
+#define VARDEL_SERIES_AVX_CODE __attribute__((target("avx")))
 
-inline __m256d Join(__m128d low, __m128d high) noexcept {
+VARDEL_SERIES_AVX_CODE inline __m256d Join(__m128d low, __m128d high) noexcept {
   return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
 }
 
@@ -106,7 +105,7 @@ inline __m256d Join(__m128d low, __m128d high) noexcept {
 // earlier, section 2p what the pair before made in its high half. Picks up and hands back the
 // registers of the two-lane loop: its states and the outputs waiting for the next section.
 template <int P>
-void RunPairsAvx(Lane* lanes, Pair* carry, double* left, double* right, std::int32_t first, std::int32_t end) noexcept {
+VARDEL_SERIES_AVX_CODE void RunPairsAvx(Lane* lanes, Pair* carry, double* left, double* right, std::int32_t first, std::int32_t end) noexcept {
   constexpr int G = 2 * P;
   __m256d a1[P], a2[P], b0[P], b1[P], b2[P], v1[P], v2[P], y[P];
   for (int p = 0; p < P; ++p) {
@@ -145,8 +144,6 @@ void RunPairsAvx(Lane* lanes, Pair* carry, double* left, double* right, std::int
     if (2 * p + 1 < G - 1) carry[2 * p + 1] = _mm256_extractf128_pd(y[p], 1);
   }
 }
-
-#pragma GCC pop_options
 #endif
 
 // Runs G sections in series over the block. At step t section k filters sample t - k; what it

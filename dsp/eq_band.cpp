@@ -320,6 +320,30 @@ void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept 
   }
 }
 
+int eqBand::SteadySections(StereoSection* out, int capacity) noexcept {
+  if (muted || !enabled) return 0;
+  const int channelCount = std::clamp(bandChannelCount, 1, kChannelSlots);
+  if (dynamic || saturation || useAlternateSet) return -1;
+  if (channelCount == 2 && (stereoMode == kMidOnly || stereoMode == kSideOnly)) return -1;
+  constexpr int kMaxSections = 8;  // the deepest design: an order-8 Butterworth band-pass
+  std::array<std::array<const Dsp::Biquad*, kMaxSections>, kChannelSlots> coefficients{};
+  std::array<std::array<Dsp::DirectFormII*, kMaxSections>, kChannelSlots> states{};
+  const int room = std::min(capacity, kMaxSections);
+  int count = -1;
+  for (int c = 0; c < channelCount; ++c) {
+    Dsp::Filter* f = primaryFilters[filterType][c].get();
+    if (!f) return -1;
+    const int n = f->steadySections(coefficients[c].data(), states[c].data(), room);
+    if (n < 0 || (c > 0 && n != count)) return -1;
+    count = n;
+  }
+  const int right = channelCount - 1;
+  for (std::size_t s = 0; s < static_cast<std::size_t>(count); ++s) {
+    out[s] = {{coefficients[0][s], coefficients[right][s]}, {states[0][s], right > 0 ? states[1][s] : nullptr}};
+  }
+  return count;
+}
+
 double eqBand::MagnitudeAt(double hz) const noexcept {
   if (!enabled) return 1.0;
   const auto& f = primaryFilters[filterType][0];

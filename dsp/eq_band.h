@@ -77,6 +77,18 @@ public:
   // Filters bandChannelCount channels of frames samples in place. Allocates nothing; outside
   // dynamic mode it takes no lock.
   void FilterBlock(double* const* channels, std::int32_t frames) noexcept;
+  // One settled section of the band: each channel's coefficients and signal state.
+  struct StereoSection {
+    std::array<const Dsp::Biquad*, 2> coefficients;
+    std::array<Dsp::DirectFormII*, 2> states;
+  };
+  // When FilterBlock would do nothing but run each channel through its own settled primary
+  // filters (no glide under way, no mid/side, dynamics, saturation or alternate set), writes
+  // those sections in series order, up to capacity, and returns their number, so that a caller
+  // can run many bands in one pass with the same arithmetic; 0 for a band that passes audio
+  // unchanged (disabled or muted). A one-channel band gives channel 0's coefficients in both
+  // slots and no second state. Otherwise -1: the caller must use FilterBlock.
+  int SteadySections(StereoSection* out, int capacity) noexcept;
   // Linear magnitude at a frequency in hertz: 1 when the band is disabled, else that of the
   // target settings of the current shape's primary filter (muting, saturation, stereo mode and
   // the alternate set are ignored).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/band_series.h"
 #include "plugin/denormal_flush.h"
 #include "plugin/spectrum_analysis.h"
 #include "plugin/vardel_orvanthe.h"
@@ -162,7 +163,7 @@ void VardelOrvanthe::FilterWithLearnedBands(double** inputs, std::int32_t frames
     if (delta) {
       for (std::int32_t c = 0; c < channelCount; ++c) std::copy_n(channels[c], n, dryBuffers[static_cast<std::size_t>(c)].data());
     }
-    for (std::size_t b = 0; b < activeCount; ++b) active[b]->FilterBlock(channels, n);
+    FilterBandSeries(active.data(), activeCount, channels, n);
 
     // Finite input through stable filters stays finite unless it overflows; if it did, the bands
     // start afresh rather than ringing NaN for the rest of the session.

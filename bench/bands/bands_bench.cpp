@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "dsp/band_series.h"
 #include "dsp/biquad_designs.h"
 #include "dsp/eq_band.h"
 
@@ -50,6 +51,12 @@ std::vector<std::unique_ptr<vardel::eqBand>> MakeBands() {
 void ReportRealTime(benchmark::State& state) {
   state.counters["x_realtime"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
+}
+
+std::vector<vardel::eqBand*> Pointers(const std::vector<std::unique_ptr<vardel::eqBand>>& bands) {
+  std::vector<vardel::eqBand*> out;
+  for (const auto& b : bands) out.push_back(b.get());
+  return out;
 }
 
 // The floor: the same 50 sections as plain coefficients and two doubles of state per channel.
@@ -102,6 +109,21 @@ void BM_PeakBandsSteady(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakBandsSteady);
 
+// The same settled bands as the plug-in runs them: all in one pass.
+void BM_PeakBandSeriesSteady(benchmark::State& state) {
+  auto bands = MakeBands();
+  const auto series = Pointers(bands);
+  Stereo io;
+  for (int settle = 0; settle < 8; ++settle) vardel::FilterBandSeries(series.data(), series.size(), io.channels.data(), kFrames);
+  for (auto _ : state) {
+    vardel::FilterBandSeries(series.data(), series.size(), io.channels.data(), kFrames);
+    benchmark::DoNotOptimize(io.left.data());
+    benchmark::ClobberMemory();
+  }
+  ReportRealTime(state);
+}
+BENCHMARK(BM_PeakBandSeriesSteady);
+
 // Every band receives a new gain each block, as while learning runs, so every sample of every
 // band is filtered with freshly designed coefficients.
 void BM_PeakBandsGliding(benchmark::State& state) {
@@ -120,6 +142,22 @@ void BM_PeakBandsGliding(benchmark::State& state) {
   ReportRealTime(state);
 }
 BENCHMARK(BM_PeakBandsGliding);
+
+void BM_PeakBandSeriesGliding(benchmark::State& state) {
+  auto bands = MakeBands();
+  const auto series = Pointers(bands);
+  Stereo io;
+  bool deeper = false;
+  for (auto _ : state) {
+    deeper = !deeper;
+    for (auto& b : bands) b->SetBandGain(deeper ? -12 : -6);
+    vardel::FilterBandSeries(series.data(), series.size(), io.channels.data(), kFrames);
+    benchmark::DoNotOptimize(io.left.data());
+    benchmark::ClobberMemory();
+  }
+  ReportRealTime(state);
+}
+BENCHMARK(BM_PeakBandSeriesGliding);
 
 }  // namespace
 

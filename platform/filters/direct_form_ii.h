@@ -9,6 +9,14 @@ class DirectFormII {
 public:
   void reset() noexcept { m_v1 = m_v2 = 0; }
 
+  // The two delayed values, for a caller that runs the recursion itself and hands the state back.
+  double getV1() const noexcept { return m_v1; }
+  double getV2() const noexcept { return m_v2; }
+  void setState(double v1, double v2) noexcept {
+    m_v1 = v1;
+    m_v2 = v2;
+  }
+
   double process1(double in, const Biquad& s) noexcept {
     const double w = in - s.getA1() * m_v1 - s.getA2() * m_v2;
     const double out = s.getB0() * w + s.getB1() * m_v1 + s.getB2() * m_v2;

@@ -7,6 +7,9 @@
 
 namespace Dsp {
 
+class Biquad;
+class DirectFormII;
+
 class Filter {
 public:
   Filter() = default;
@@ -43,6 +46,14 @@ public:
   virtual int getTransitionSamples() const noexcept = 0;
   virtual int getRemainingTransition() const noexcept = 0;
   virtual const Params& getGlideParams() const noexcept = 0;
+
+  // For an owner that runs many settled filters in one pass: the sections and the direct form II
+  // state of a one-channel filter with no glide under way. Fills up to capacity entries and
+  // returns how many there are, or -1 (glide under way, another state type, more channels or more
+  // sections than capacity), in which case the owner must call process().
+  virtual int steadySections(const Biquad** /*coefficients*/, DirectFormII** /*states*/, int /*capacity*/) noexcept {
+    return -1;
+  }
 };
 
 }  // namespace Dsp

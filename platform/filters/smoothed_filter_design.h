@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <complex>
+#include <type_traits>
 
 #include "platform/filters/cascade.h"
+#include "platform/filters/direct_form_ii.h"
 #include "platform/filters/filter.h"
 
 namespace Dsp {
@@ -81,6 +83,20 @@ public:
         state[static_cast<std::size_t>(s)].process(samples, numSamples - done,
                                                    m_targetCoefficients.stages[static_cast<std::size_t>(s)]);
       }
+    }
+  }
+
+  int steadySections(const Biquad** coefficients, DirectFormII** states, int capacity) noexcept override {
+    if constexpr (std::is_same_v<StateType, DirectFormII> && Channels == 1) {
+      const int count = m_targetCoefficients.count;
+      if (m_remaining > 0 || count > capacity) return -1;
+      for (int s = 0; s < count; ++s) {
+        coefficients[s] = &m_targetCoefficients.stages[static_cast<std::size_t>(s)];
+        states[s] = &m_state[0][static_cast<std::size_t>(s)];
+      }
+      return count;
+    } else {
+      return Filter::steadySections(coefficients, states, capacity);
     }
   }
 

@@ -29,6 +29,15 @@ void ToTransformInput(const double* __restrict samples, FftComplex* __restrict t
   for (int i = 0; i < kAnalysisFftSize; ++i) transform[i] = {static_cast<float>(samples[i]), 0.0f};
 }
 
+// Magnitudes x 4 / N in double precision; a value that is not finite reads as 0.
+void ToScaledMagnitudes(const float* __restrict power, double* __restrict spectrum) noexcept {
+  constexpr double kScale = 4.0 / kAnalysisFftSize;
+  for (int u = 0; u < kAnalysisBinCount; ++u) {
+    const double scaled = static_cast<double>(std::sqrt(power[u])) * kScale;
+    spectrum[u] = scaled - scaled == 0.0 ? scaled : 0.0;  // x - x is 0 exactly when x is finite
+  }
+}
+
 }  // namespace
 
 const double* AnalysisWindow() noexcept {
@@ -46,16 +55,15 @@ void AnalyseHistory(const SampleHistory& history, double* window, FftComplex* tr
   InitFftTables();
   ComplexFft(transform, kAnalysisFftSize, 0);
 
-  // The transform leaves bins in split-radix order; reading each bin from its position into the
-  // separate spectrum array never reads a value this loop has overwritten.
+  // The transform leaves bins in split-radix order. The gather runs first, on its own, so that the
+  // magnitude loop below is a straight pass the compiler vectorises (square roots included).
   const std::int32_t* position = FftBinIndexRow(kAnalysisFftSize);
-  constexpr double kScale = 4.0 / kAnalysisFftSize;
+  alignas(32) std::array<float, kAnalysisBinCount> power;
   for (int u = 0; u < kAnalysisBinCount; ++u) {
     const FftComplex x = transform[position[u]];
-    const float magnitude = std::sqrt(x.re * x.re + x.im * x.im);
-    const double scaled = static_cast<double>(magnitude) * kScale;
-    spectrum[u] = std::isfinite(scaled) ? scaled : 0.0;
+    power[static_cast<std::size_t>(u)] = x.re * x.re + x.im * x.im;
   }
+  ToScaledMagnitudes(power.data(), spectrum);
 }
 
 }  // namespace vardel

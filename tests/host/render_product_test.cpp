@@ -58,22 +58,20 @@ TEST_F(RenderProduct, LearnsTheResonancesAndCutsOnlyThere) {
     EXPECT_TRUE(found) << "no band at " << r.frequency << " Hz";
   }
 
-  // Through the learned cuts: a sine at each resonance drops, sines away from every band pass.
-  std::vector<Resonance> probes;
-  std::vector<double> appliedAt;
-  for (std::size_t k = 1; k < resonances.size(); ++k) {
-    probes.push_back({resonances[k].frequency, 0.1});
-    for (const auto& band : report["bands"])
-      if (std::abs(band["frequency"].get<double>() - resonances[k].frequency) <= 2.0 * binHz)
-        appliedAt.push_back(band["appliedGain"].get<double>());
-  }
-  ASSERT_EQ(appliedAt.size(), probes.size());
-  for (double f : {90.0, 700.0, 2100.0, 6500.0, 12000.0}) probes.push_back({f, 0.1});
-  AudioData probe = MakeResonantSignal(48000, 3.0, probes);
+  // Through the learned cuts: a sine at each learned resonance drops, sines away from every cut
+  // pass untouched.
+  std::vector<double> onCuts;
+  for (std::size_t k = 1; k < resonances.size(); ++k) onCuts.push_back(resonances[k].frequency);
+  const std::vector<double> elsewhere{90.0, 700.0, 2100.0, 6500.0, 12000.0};
+  AudioData probe;
+  probe.sampleRate = 48000;
+  probe.channels.assign(2, std::vector<float>(3 * 48000));
+  std::vector<double> all = onCuts;
+  all.insert(all.end(), elsewhere.begin(), elsewhere.end());
   for (auto& ch : probe.channels)
     for (std::size_t i = 0; i < ch.size(); ++i) {
       double v = 0.0;
-      for (const Resonance& p : probes) v += p.amplitude * std::sin(2.0 * std::numbers::pi * p.frequency * i / 48000.0);
+      for (double f : all) v += 0.1 * std::sin(2.0 * std::numbers::pi * f * static_cast<double>(i) / 48000.0);
       ch[i] = static_cast<float>(v);
     }
   WriteAudioFile(dir / "probe.wav", probe);
@@ -81,19 +79,18 @@ TEST_F(RenderProduct, LearnsTheResonancesAndCutsOnlyThere) {
                                 VARDEL_PRODUCT_BUNDLE, "--load-state", state});
   ASSERT_EQ(cut.exitCode, 0) << cut.err;
   const AudioData out = ReadAudioFile(dir / "cut.wav");
-  for (std::size_t k = 0; k < probes.size(); ++k) {
-    const Resonance& p = probes[k];
-    const double change = Db(Amplitude(out.channels[0], 48000, p.frequency) / Amplitude(probe.channels[0], 48000, p.frequency));
-    if (k < appliedAt.size()) {
-      EXPECT_LT(change, 0.0) << p.frequency << " Hz, a learned resonance, is cut";
-      continue;
-    }
+  const auto change = [&](double f) {
+    return Db(Amplitude(out.channels[0], 48000, f) / Amplitude(probe.channels[0], 48000, f));
+  };
+  for (double f : onCuts) EXPECT_LT(change(f), 0.0) << f << " Hz, a learned resonance, is cut";
+  for (double f : elsewhere) {
     double nearestOctaves = 1e9;
-    for (double f : bandFrequencies) nearestOctaves = std::min(nearestOctaves, std::abs(std::log2(f / p.frequency)));
+    for (double b : bandFrequencies) nearestOctaves = std::min(nearestOctaves, std::abs(std::log2(b / f)));
     if (nearestOctaves > 0.5) {
-      EXPECT_NEAR(change, 0.0, 0.05) << p.frequency << " Hz, half an octave from every cut";
+      EXPECT_NEAR(change(f), 0.0, 0.05) << f << " Hz, half an octave from every cut";
     }
   }
+
   // "Delta": what the cuts remove, sample for sample the cut output minus the input.
   const RenderRun delta = Render({(dir / "probe.wav").string(), "-o", (dir / "delta.wav").string(), "--plugin",
                                   VARDEL_PRODUCT_BUNDLE, "--load-state", state, "--delta", "on"});

@@ -139,6 +139,7 @@ int Run(const RenderOptions& options) {
     if (learned) std::cout << LearnedStateTable(*learned);
     std::cout << "wrote " << options.output.string() << "\n";
   }
+  std::cout.flush();  // the table before the notes, also when both go to one pipe
   if (learned && !learned->learningComplete)
     std::cerr << "note: learning had not completed; the audio passed without cuts\n";
   std::fprintf(stderr, "processed %.1f s of audio (%d learning pass%s and the render) in %.2f s: %.1fx real time\n",

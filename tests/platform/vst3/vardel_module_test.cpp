@@ -158,6 +158,25 @@ TEST(VardelModule, ProcessingFloatAndDoubleMonoAndStereo) {
   ExpectUnchangedWhileLearning<double>(2);
 }
 
+TEST(VardelModule, AutomationInABlockTakesEffectFromItsFirstFrame) {
+  host::HostedPlugin plugin(Product());
+  ASSERT_TRUE(plugin.Start(48000, 256, true));
+  std::vector<double> l(256), r(256), ol(256, 9.0), or_(256, 9.0);
+  for (int i = 0; i < 256; ++i) l[i] = r[i] = 0.5 * std::sin(0.03 * i);
+  double* in[2] = {l.data(), r.data()};
+  double* out[2] = {ol.data(), or_.data()};
+  // "Delta" while learning: nothing is filtered yet, so what the cuts remove is silence.
+  plugin.QueueChange(1, 0.0, 0);
+  plugin.QueueChange(1, 1.0, 200);
+  ASSERT_EQ(plugin.Process(in, out, 2, 256, {.playing = true}), V3_OK);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(ol[i], 0.0) << i;
+  plugin.QueueChange(1, 1.0, 0);
+  plugin.QueueChange(1, 0.0, 255);
+  ASSERT_EQ(plugin.Process(in, out, 2, 256, {.playing = true}), V3_OK);
+  EXPECT_EQ(ol, l);
+  EXPECT_EQ(plugin.ControllerValue(1), 0.0);
+}
+
 TEST(VardelModule, StateSavedThenRestoredIntoANewInstanceGivesTheSameBytes) {
   host::HostedPlugin source(Product());
   ASSERT_TRUE(source.Start(48000, 256, false));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "platform/framework/deliverable.h"
 #include "platform/vst3/plugin_class.h"
@@ -92,35 +93,36 @@ v3_result V3_API CreateInstance(void*, const v3_tuid classId, const v3_tuid iid,
   return result;
 }
 
-v3_result V3_API GetClassInfo2(void*, int32_t idx, v3_class_info_2* info) {
+// The class information records differ only in how their texts are encoded (8-bit or UTF-16),
+// so one filler serves both.
+template <std::size_t N>
+void PutText(std::string_view text, char (&out)[N]) {
+  CopyCString(text, out, N);
+}
+template <std::size_t N>
+void PutText(std::string_view text, int16_t (&out)[N]) {
+  Utf8ToUtf16(text, out, N);
+}
+
+template <typename ClassInfo>
+v3_result FillClassInfo(int32_t idx, ClassInfo* info) {
   if (info == nullptr || idx != 0) return V3_INVALID_ARG;
   const PluginClass& cls = ModuleClass();
   std::memset(info, 0, sizeof(*info));
   ModuleClassId(info->class_id);
   info->cardinality = kManyInstances;
-  CopyCString(kAudioEffectCategory, info->category, sizeof info->category);
-  CopyCString(cls.name, info->name, sizeof info->name);
+  PutText(kAudioEffectCategory, info->category);
+  PutText(cls.name, info->name);
   info->class_flags = V3_SIMPLE_MODE;
-  CopyCString(cls.subCategories, info->sub_categories, sizeof info->sub_categories);
-  CopyCString(cls.version, info->version, sizeof info->version);
-  CopyCString(kSdkVersion, info->sdk_version, sizeof info->sdk_version);
+  PutText(cls.subCategories, info->sub_categories);
+  PutText(cls.version, info->version);
+  PutText(kSdkVersion, info->sdk_version);
   return V3_OK;
 }
 
-v3_result V3_API GetClassInfoUtf16(void*, int32_t idx, v3_class_info_3* info) {
-  if (info == nullptr || idx != 0) return V3_INVALID_ARG;
-  const PluginClass& cls = ModuleClass();
-  std::memset(info, 0, sizeof(*info));
-  ModuleClassId(info->class_id);
-  info->cardinality = kManyInstances;
-  CopyCString(kAudioEffectCategory, info->category, sizeof info->category);
-  Utf8ToUtf16(cls.name, info->name, 64);
-  info->class_flags = V3_SIMPLE_MODE;
-  CopyCString(cls.subCategories, info->sub_categories, sizeof info->sub_categories);
-  Utf8ToUtf16(cls.version, info->version, 64);
-  Utf8ToUtf16(kSdkVersion, info->sdk_version, 64);
-  return V3_OK;
-}
+v3_result V3_API GetClassInfo2(void*, int32_t idx, v3_class_info_2* info) { return FillClassInfo(idx, info); }
+
+v3_result V3_API GetClassInfoUtf16(void*, int32_t idx, v3_class_info_3* info) { return FillClassInfo(idx, info); }
 
 // The host context is offered for instances to use; ours ask their own host in initialize.
 v3_result V3_API SetHostContext(void*, v3_funknown**) { return V3_OK; }

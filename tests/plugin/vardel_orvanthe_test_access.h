@@ -33,6 +33,8 @@ struct VardelOrvantheTestAccess {
     plugin.learningComplete = complete;
   }
   const SpectrumPeakFinder* peakFinder() const { return plugin.peakFinder.get(); }
+  // For feeding spectra of a test's own making to the peak finder.
+  SpectrumPeakFinder& peakFinderToFeed() const { return *plugin.peakFinder; }
   const std::array<std::vector<double>, 2>& dryBuffers() const { return plugin.dryBuffers; }
   const std::vector<double>& inputHistory() const { return plugin.inputHistory.Storage(); }
   const std::vector<double>& outputHistory() const { return plugin.outputHistory.Storage(); }

@@ -173,7 +173,10 @@ TEST(VardelModule, AutomationInABlockTakesEffectFromItsFirstFrame) {
   plugin.QueueChange(1, 1.0, 0);
   plugin.QueueChange(1, 0.0, 255);
   ASSERT_EQ(plugin.Process(in, out, 2, 256, {.playing = true}), V3_OK);
-  EXPECT_EQ(ol, l);
+  // Off from the first frame, faded over 5 ms (240 frames): the input returns from frame 0 on.
+  EXPECT_GT(std::abs(ol[100]), 0.0);
+  EXPECT_LT(std::abs(ol[100]), std::abs(l[100]));
+  for (int i = 240; i < 256; ++i) ASSERT_EQ(ol[i], l[i]) << i;
   EXPECT_EQ(plugin.ControllerValue(1), 0.0);
 }
 

@@ -18,7 +18,7 @@
 #include "dsp/eq_band.h"
 #include "dsp/half_band_oversampler.h"
 #include "dsp/spectrum_peak_finder.h"
-#include "platform/framework/deliverable.h"
+#include "plugin/deliverables.h"
 #include "platform/framework/web_view_editor_delegate.h"
 #include "plugin/analysis_state.h"
 #include "plugin/cut_curve_evaluator.h"

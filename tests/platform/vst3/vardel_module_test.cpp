@@ -15,8 +15,6 @@
 #include "platform/vst3/string128.h"
 #include "parameter_table.h"
 
-#ifdef VARDEL_PRODUCT_BUNDLE
-
 namespace vardel::vst3::test {
 namespace {
 
@@ -114,7 +112,7 @@ TEST(VardelModule, ProgramSelectorListsTheFourteenPresets) {
   for (int32_t i = 0; i < 14; ++i) {
     v3_str_128 name{};
     ASSERT_EQ(Vtbl(units)->get_program_name(units, list.id, i, name), V3_OK);
-    EXPECT_EQ(Utf16ToUtf8(name, 128), names[i]);
+    EXPECT_EQ(Utf16ToUtf8(name), names[i]);
   }
   Release(obj);
   // "Drums Kick" through the program selector.
@@ -308,5 +306,3 @@ TEST(VardelModule, AProgramChangeInABlockAllocatesNothingAndRestoresOnTheUiThrea
 
 }  // namespace
 }  // namespace vardel::vst3::test
-
-#endif

@@ -138,12 +138,8 @@ const v3_plugin_factory_cpp kFactoryVtbl{
 
 void ModuleClassId(v3_tuid out) noexcept {
   // Windows hosts read the first two words as a GUID's little-endian fields; the others read every
-  // word most significant byte first. The deliverable decides; the interface IDs of the headers
-  // follow the same platform rule, and both must agree.
-  constexpr ClassIdByteOrder kOrder = BuildDeliverableConfig().classIdByteOrder;
-  static_assert(kOrder == (V3_COM_COMPAT ? ClassIdByteOrder::kComCompatible : ClassIdByteOrder::kMostSignificantFirst),
-                "the deliverable's class-ID layout differs from the interface IDs' of this platform");
-  const auto bytes = ClassIdBytes(ModuleClass().idWords, kOrder);
+  // word most significant byte first. The module's class says which its deliverable's hosts read.
+  const auto bytes = ClassIdBytes(ModuleClass().idWords, ModuleClass().idByteOrder);
   std::memcpy(out, bytes.data(), bytes.size());
 }
 

@@ -69,6 +69,8 @@ public:
   v3_result SetHostParameterValue(v3_param_id id, double normalised);
   v3_result SetComponentHandler(v3_component_handler** handler);
   void SyncHostValuesFromPlugin();
+  // The editor's view for a view name the host asks for ("editor"), or nullptr.
+  v3_plugin_view** CreateView(const char* name);
   // IUnitInfo
   v3_result UnitInfo(int32_t index, v3_unit_info* info) const;
   v3_result ProgramListInfo(int32_t index, v3_program_list_info* info) const;
@@ -111,6 +113,8 @@ private:
   int32_t sampleSize_ = V3_SAMPLE_32;
   BlockBridge bridge_;
   v3_component_handler** handler_ = nullptr;
+  // What the host passed to initialize; its services (a run loop) may serve the editor.
+  v3_funknown** hostContext_ = nullptr;
 };
 
 }  // namespace vardel::vst3

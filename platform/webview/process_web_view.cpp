@@ -88,7 +88,6 @@ std::unique_ptr<ProcessWebView> ProcessWebView::Start(const ViewProcessOptions& 
   ::fcntl(sv[0], F_SETFL, ::fcntl(sv[0], F_GETFL) | O_NONBLOCK);
   std::unique_ptr<ProcessWebView> view(new ProcessWebView(sv[0], pid));
   view->Send("hello", std::to_string(kViewProtocolVersion));
-  if (options.width > 0 && options.height > 0) view->SetSize(options.width, options.height);
   return view;
 }
 
@@ -118,7 +117,7 @@ void ProcessWebView::SetSize(int width, int height) {
 }
 
 void ProcessWebView::Send(std::string_view verb, std::string_view payload) {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || writeClosed_) return;
   const std::string line = EncodeViewLine(verb, payload);
   std::size_t done = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
@@ -139,7 +138,9 @@ void ProcessWebView::Send(std::string_view verb, std::string_view payload) {
       Disconnect("the editor view stopped reading");
       return;
     }
-    Disconnect(n < 0 ? SystemError("the editor view's socket", errno) : "the editor view closed its socket");
+    // The view has closed its end: what it sent before still waits to be read, and the read
+    // side then finds the end of the stream.
+    writeClosed_ = true;
     return;
   }
 }
@@ -211,7 +212,7 @@ void ProcessWebView::Disconnect(std::string reason) {
 }
 
 void ProcessWebView::Reap() {
-  if (pid_ <= 0) return;
+  if (pid_ <= 0 || reaped_) return;
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
   pid_t done = 0;
@@ -226,7 +227,7 @@ void ProcessWebView::Reap() {
     if (WIFEXITED(status)) exitReason_ = "the editor view ended with status " + std::to_string(WEXITSTATUS(status));
     else if (WIFSIGNALED(status)) exitReason_ = "the editor view was ended by signal " + std::to_string(WTERMSIG(status));
   }
-  pid_ = -1;
+  reaped_ = true;
 }
 
 }  // namespace vardel::webview

@@ -54,6 +54,7 @@ public:
   void OnReadable();
   bool IsConnected() const noexcept { return fd_ >= 0; }
   bool IsLoading() const noexcept { return loading_; }
+  // The program's process id (the program may have ended since).
   pid_t Pid() const noexcept { return pid_; }
   // Why the connection ended ("" while connected or when it ended normally).
   const std::string& ExitReason() const noexcept { return exitReason_; }
@@ -70,6 +71,8 @@ private:
   pid_t pid_;
   WebViewListener* listener_ = nullptr;
   ViewLineReader reader_;
+  bool reaped_ = false;
+  bool writeClosed_ = false;
   bool greeted_ = false;
   bool loading_ = false;
   std::size_t damaged_ = 0;

@@ -50,11 +50,14 @@ constexpr const char* kSendMessageScript =
 
 constexpr const char* kGeometryScript =
     "(function () { const boxes = {};"
-    "  for (const e of document.querySelectorAll('[id]')) {"
+    "  for (const e of document.querySelectorAll('[id], .spectrum-view, .plug-logo')) {"
     "    const r = e.getBoundingClientRect();"
     "    const s = getComputedStyle(e);"
-    "    boxes[e.id] = {x: r.x, y: r.y, w: r.width, h: r.height,"
-    "      visible: r.width > 0 && r.height > 0 && s.visibility !== 'hidden' && s.display !== 'none'};"
+    "    const visible = r.width > 0 && r.height > 0 && s.visibility !== 'hidden' && s.display !== 'none';"
+    "    const key = e.id || (e.matches('.spectrum-view') ? '.spectrum-view' : '.plug-logo');"
+    "    if (key in boxes && !visible) continue;"
+    "    boxes[key] = {x: r.x, y: r.y, w: r.width, h: r.height, classes: String(e.className),"
+    "      value: 'value' in e ? String(e.value) : null, visible: visible};"
     "  }"
     "  return JSON.stringify({width: innerWidth, height: innerHeight, ratio: devicePixelRatio, boxes: boxes}); })()";
 

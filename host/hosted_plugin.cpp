@@ -87,6 +87,10 @@ bool HostedPlugin::QueueChange(v3_param_id id, double normalised, int32_t sample
   return changes_.Add(id, sampleOffset, normalised);
 }
 
+bool HostedPlugin::QueueAutomation(v3_param_id id, double normalised, int32_t sampleOffset) {
+  return changes_.Add(id, sampleOffset, normalised);
+}
+
 double HostedPlugin::PlainToNormalised(v3_param_id id, double plain) const {
   return vst3::Vtbl(controller_)->plain_parameter_to_normalised(controller_, id, plain);
 }

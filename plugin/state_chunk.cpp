@@ -78,6 +78,9 @@ void VardelOrvanthe::ApplyStatePlan(const StateReadPlan& plan, const IByteChunk&
   }
   for (std::size_t b = 0; b < plan.filters.size() && b < bands.size(); ++b) {
     const StateFilterEntry& entry = plan.filters[b];
+    // A band given another cut starts on it whole, as a band of a new instance does, instead of
+    // carrying the old cut's ringing into the new one.
+    if (bands[b]->GetBandFrequency() != entry.frequency || bands[b]->GetBandQ() != entry.q) bands[b]->RestartAtTarget();
     bands[b]->SetBandEnabled(entry.enabled);
     bands[b]->SetBandFrequency(entry.frequency);
     bands[b]->SetBandQ(entry.q);

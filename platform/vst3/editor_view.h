@@ -9,9 +9,16 @@ namespace vardel::vst3 {
 
 class PluginInstance;
 
+// Host objects besides the plug frame that may offer the host's run loop: the context of
+// initialize and the component handler (either may be nullptr).
+struct HostServices {
+  v3_funknown** context = nullptr;
+  v3_funknown** componentHandler = nullptr;
+};
+
 // A new view with one reference owned by the caller, or nullptr when this build or machine has no
 // editor to show (the host then shows its generic controls). The view holds a reference to the
-// instance for its lifetime. hostContext is what the host passed to initialize (may be nullptr).
-v3_plugin_view** CreateEditorView(PluginInstance& instance, WrappedPlugin& plugin, v3_funknown** hostContext);
+// instance for its lifetime.
+v3_plugin_view** CreateEditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host);
 
 }  // namespace vardel::vst3

@@ -4,6 +4,6 @@
 
 namespace vardel::vst3 {
 
-v3_plugin_view** CreateEditorView(PluginInstance&, WrappedPlugin&, v3_funknown**) { return nullptr; }
+v3_plugin_view** CreateEditorView(PluginInstance&, WrappedPlugin&, HostServices) { return nullptr; }
 
 }  // namespace vardel::vst3

@@ -77,9 +77,18 @@ const v3_edit_controller_cpp kControllerVtbl{
         },
         [](void*, v3_bstream** stream) -> v3_result { return stream ? V3_OK : V3_INVALID_ARG; },  // no own state
         [](void*, v3_bstream** stream) -> v3_result { return stream ? V3_OK : V3_INVALID_ARG; },
-        [](void* self) { return Owner(self)->ParameterCount(); },
-        [](void* self, int32_t idx, v3_param_info* info) { return Owner(self)->ParameterInfo(idx, info); },
+        // The reads a host makes from its UI thread to show values: work deferred out of an
+        // earlier call runs first, when no run loop of the host runs it.
+        [](void* self) {
+          Owner(self)->RunDeferredFromHostCall();
+          return Owner(self)->ParameterCount();
+        },
+        [](void* self, int32_t idx, v3_param_info* info) {
+          Owner(self)->RunDeferredFromHostCall();
+          return Owner(self)->ParameterInfo(idx, info);
+        },
         [](void* self, v3_param_id id, double value, v3_str_128 out) {
+          Owner(self)->RunDeferredFromHostCall();
           return Owner(self)->StringForValue(id, value, out);
         },
         [](void* self, v3_param_id id, int16_t* text, double* out) {
@@ -87,7 +96,10 @@ const v3_edit_controller_cpp kControllerVtbl{
         },
         [](void* self, v3_param_id id, double value) { return Owner(self)->ToPlain(id, value); },
         [](void* self, v3_param_id id, double value) { return Owner(self)->ToNormalised(id, value); },
-        [](void* self, v3_param_id id) { return Owner(self)->HostParameterValue(id); },
+        [](void* self, v3_param_id id) {
+          Owner(self)->RunDeferredFromHostCall();
+          return Owner(self)->HostParameterValue(id);
+        },
         [](void* self, v3_param_id id, double value) { return Owner(self)->SetHostParameterValue(id, value); },
         [](void* self, v3_component_handler** handler) { return Owner(self)->SetComponentHandler(handler); },
         [](void* self, const char* name) { return Owner(self)->CreateView(name); },
@@ -153,12 +165,14 @@ PluginInstance::PluginInstance(std::unique_ptr<WrappedPlugin> plugin)
       infoListener_{&kInfoListenerVtbl, this},
       plugin_(std::move(plugin)),
       pluginParams_(plugin_->ParameterCount()),
-      hostValues_(new std::atomic<double>[static_cast<std::size_t>(pluginParams_)]) {
+      hostValues_(new std::atomic<double>[static_cast<std::size_t>(pluginParams_)]),
+      deferred_([](void* self) { static_cast<PluginInstance*>(self)->RunDeferredWork(); }, this) {
   SyncHostValuesFromPlugin();
   plugin_->ConnectHostEdits(this);
 }
 
 PluginInstance::~PluginInstance() {
+  deferred_.Detach();
   plugin_->ConnectHostEdits(nullptr);
   if (handler_ != nullptr) vst3::Release(handler_);
   if (hostContext_ != nullptr) vst3::Release(hostContext_);
@@ -220,6 +234,7 @@ v3_result PluginInstance::Initialize(v3_funknown** context) {
   if (context == nullptr) return V3_OK;
   vst3::AddRef(context);
   hostContext_ = context;
+  deferred_.FindRunLoop(context);
   void* app = nullptr;
   if (vst3::QueryInterface(context, v3_host_application_iid, &app) == V3_OK && app != nullptr) {
     auto** host = static_cast<v3_host_application**>(app);
@@ -235,6 +250,7 @@ v3_result PluginInstance::Initialize(v3_funknown** context) {
 }
 
 v3_result PluginInstance::Terminate() {
+  deferred_.Detach();
   if (handler_ != nullptr) {
     vst3::Release(handler_);
     handler_ = nullptr;
@@ -435,12 +451,11 @@ void PluginInstance::ApplyParameterChanges(v3_param_changes** changes) noexcept 
       hostBypass_.store(value >= 0.5, std::memory_order_relaxed);
     } else if (id == kProgramParamId) {
       const int32_t program = ProgramFromNormalised(value);
-      // The host usually selected the program through the controller already.
+      // The host usually selected the program through the controller already. A restore parses
+      // and allocates, so the audio thread only passes the request on to the UI thread.
       if (program != currentProgram_.load()) {
-        try {
-          SelectProgram(program, false);
-        } catch (...) {
-        }
+        requestedProgram_.store(program, std::memory_order_release);
+        deferred_.Request();
       }
     }
   }
@@ -595,7 +610,24 @@ v3_result PluginInstance::SetComponentHandler(v3_component_handler** handler) {
   if (handler != nullptr) vst3::AddRef(handler);
   if (handler_ != nullptr) vst3::Release(handler_);
   handler_ = handler;
+  // Some hosts (Ardour) offer their run loop through the handler rather than the context.
+  deferred_.FindRunLoop(handler);
   return V3_OK;
+}
+
+void PluginInstance::RunDeferredFromHostCall() { deferred_.RunFromHostCall(); }
+
+void PluginInstance::RunDeferredWork() {
+  const int32_t program = requestedProgram_.exchange(-1, std::memory_order_acq_rel);
+  if (program >= 0 && program != currentProgram_.load()) {
+    try {
+      SelectProgram(program, true);
+    } catch (...) {
+      // A restore that runs out of memory leaves the current program as it was.
+    }
+  }
+  const int32_t flags = restartFlags_.exchange(0, std::memory_order_acq_rel);
+  if (flags != 0 && handler_ != nullptr) Vtbl(handler_)->restart_component(handler_, flags);
 }
 
 void PluginInstance::SyncHostValuesFromPlugin() {
@@ -613,14 +645,18 @@ bool PluginInstance::SelectProgram(int32_t program, bool notifyHost) {
   if (!plugin_->RestorePreset(program)) return false;
   currentProgram_.store(program);
   SyncHostValuesFromPlugin();
-  if (notifyHost && handler_ != nullptr) Vtbl(handler_)->restart_component(handler_, V3_RESTART_PARAM_VALUES_CHANGED);
+  // Never from inside the host's call: the host may hold a lock that its restart takes again.
+  if (notifyHost) {
+    restartFlags_.fetch_or(V3_RESTART_PARAM_VALUES_CHANGED, std::memory_order_acq_rel);
+    deferred_.Request();
+  }
   return true;
 }
 
 v3_plugin_view** PluginInstance::CreateView(const char* name) {
   if (name == nullptr || std::strcmp(name, "editor") != 0 || !plugin_->HasEditor()) return nullptr;
   try {
-    return CreateEditorView(*this, *plugin_, hostContext_);
+    return CreateEditorView(*this, *plugin_, {hostContext_, reinterpret_cast<v3_funknown**>(handler_)});
   } catch (...) {
     return nullptr;
   }

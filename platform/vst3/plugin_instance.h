@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/vst3/block_bridge.h"
+#include "platform/vst3/deferred_host_work.h"
 #include "platform/vst3/vst3_abi.h"
 #include "platform/vst3/wrapped_plugin.h"
 
@@ -71,6 +72,8 @@ public:
   void SyncHostValuesFromPlugin();
   // The editor's view for a view name the host asks for ("editor"), or nullptr.
   v3_plugin_view** CreateView(const char* name);
+  // At the start of the host's UI-thread reads: work deferred out of earlier host calls.
+  void RunDeferredFromHostCall();
   // IUnitInfo
   v3_result UnitInfo(int32_t index, v3_unit_info* info) const;
   v3_result ProgramListInfo(int32_t index, v3_program_list_info* info) const;
@@ -86,6 +89,8 @@ private:
   void EndEdit(int32_t index) override;
   void ApplyParameterChanges(v3_param_changes** changes) noexcept;
   bool SelectProgram(int32_t program, bool notifyHost);
+  // UI thread, outside every host call: program requests from blocks, then the host's restart.
+  void RunDeferredWork();
   int32_t ProgramFromNormalised(double normalised) const;
   bool IsPluginParameter(v3_param_id id) const { return id < static_cast<v3_param_id>(pluginParams_); }
 
@@ -115,6 +120,9 @@ private:
   v3_component_handler** handler_ = nullptr;
   // What the host passed to initialize; its services (a run loop) may serve the editor.
   v3_funknown** hostContext_ = nullptr;
+  std::atomic<int32_t> requestedProgram_{-1};  // from the audio thread; -1 when none
+  std::atomic<int32_t> restartFlags_{0};       // restart_component flags not yet sent
+  DeferredHostWork deferred_;
 };
 
 }  // namespace vardel::vst3

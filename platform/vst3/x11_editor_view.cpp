@@ -88,7 +88,7 @@ X11EditorView* Owner(void* self) { return static_cast<ViewFace*>(self)->owner; }
 
 class X11EditorView final : private EditorFrame {
 public:
-  X11EditorView(PluginInstance& instance, WrappedPlugin& plugin, v3_funknown** hostContext, std::string program);
+  X11EditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host, std::string program);
   X11EditorView(const X11EditorView&) = delete;
   X11EditorView& operator=(const X11EditorView&) = delete;
 
@@ -127,7 +127,7 @@ private:
   std::atomic<uint32_t> refCount_{1};
   PluginInstance& instance_;
   WrappedPlugin& plugin_;
-  v3_funknown** hostContext_;
+  HostServices host_;
   std::string program_;
   v3_plugin_frame** frame_ = nullptr;
   v3_run_loop** runLoop_ = nullptr;
@@ -170,23 +170,24 @@ const v3_timer_handler_cpp kTimerHandlerVtbl{
     {[](void* self) { Owner(self)->OnTimer(); }},
 };
 
-X11EditorView::X11EditorView(PluginInstance& instance, WrappedPlugin& plugin, v3_funknown** hostContext,
-                             std::string program)
+X11EditorView::X11EditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host, std::string program)
     : view_{&kViewVtbl, this},
       eventHandler_{&kEventHandlerVtbl, this},
       timerHandler_{&kTimerHandlerVtbl, this},
       instance_(instance),
       plugin_(plugin),
-      hostContext_(hostContext),
+      host_(host),
       program_(std::move(program)) {
   instance_.AddRef();
-  if (hostContext_ != nullptr) vst3::AddRef(hostContext_);
+  if (host_.context != nullptr) vst3::AddRef(host_.context);
+  if (host_.componentHandler != nullptr) vst3::AddRef(host_.componentHandler);
 }
 
 X11EditorView::~X11EditorView() {
   Removed();
   if (frame_ != nullptr) vst3::Release(frame_);
-  if (hostContext_ != nullptr) vst3::Release(hostContext_);
+  if (host_.context != nullptr) vst3::Release(host_.context);
+  if (host_.componentHandler != nullptr) vst3::Release(host_.componentHandler);
   instance_.Release();
 }
 
@@ -206,8 +207,9 @@ v3_result X11EditorView::QueryInterface(const v3_tuid iid, void** obj) {
 }
 
 v3_run_loop** X11EditorView::FindRunLoop() const {
-  // Hosts offer it through the plug frame; some also through the context of initialize.
-  for (v3_funknown** source : {reinterpret_cast<v3_funknown**>(frame_), hostContext_}) {
+  // Hosts offer it through the plug frame; some also through the context of initialize or
+  // their component handler.
+  for (v3_funknown** source : {reinterpret_cast<v3_funknown**>(frame_), host_.context, host_.componentHandler}) {
     if (source == nullptr) continue;
     void* loop = nullptr;
     if (vst3::QueryInterface(source, v3_run_loop_iid, &loop) == V3_OK && loop != nullptr)
@@ -340,10 +342,10 @@ bool X11EditorView::RequestEditorSize(int32_t width, int32_t height) {
 
 }  // namespace
 
-v3_plugin_view** CreateEditorView(PluginInstance& instance, WrappedPlugin& plugin, v3_funknown** hostContext) {
+v3_plugin_view** CreateEditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host) {
   const std::string program = ViewProgramPath();
   if (!ViewProgramRuns(program)) return nullptr;
-  return (new X11EditorView(instance, plugin, hostContext, program))->AsView();
+  return (new X11EditorView(instance, plugin, host, program))->AsView();
 }
 
 }  // namespace vardel::vst3

@@ -178,7 +178,13 @@ test('a host without a run loop gets no editor; one that offers it through its c
   const context = await startDemo(screen, { args: ['--run-loop-in-context'] });
   try {
     await context.line(/^opened 0$/);
-    assert.match(await context.ask('status', /^status /), /views=1 timers=1 handlers=1 /);
+    const open = await context.ask('status', /^status /);
+    assert.match(open, /views=1 timers=\d+ handlers=1 /);
+    context.send('close 0');
+    const closed = await context.ask('status', /^status /);
+    // The instance may keep a timer of its own on a loop offered this way; the editor's is gone.
+    assert.equal(Number(closed.match(/timers=(\d+)/)[1]), Number(open.match(/timers=(\d+)/)[1]) - 1);
+    assert.match(closed, /views=0 timers=\d+ handlers=0 /);
   } finally {
     await context.quit();
   }

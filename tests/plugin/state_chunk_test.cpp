@@ -130,7 +130,7 @@ TEST_F(StateChunk, ReadFollowsTheFailureTable) {
     return R"({"filtersSetup":false,"params":[)" + params + "]}";
   };
   const std::string lowAndStepped = withParams(
-      R"({"name":"Lower Limit","value":10},{"name":"Learn mode","value":0.6},{"name":"Volume","value":3},)"
+      R"({"name":"Lower Limit","value":10},{"name":"Learn mode","value":0.4},{"name":"Volume","value":3},)"
       R"({"name":"Effect amount","value":70}, {"name":"Effect amount","value":71.5})");
   std::string withNul = withParams(R"({"name":"Delta","value":0})");
   const std::int32_t nulLength = static_cast<std::int32_t>(withNul.size()) + 5;
@@ -157,7 +157,7 @@ TEST_F(StateChunk, ReadFollowsTheFailureTable) {
       {"L beyond the bytes that follow", Chunk("{}", 100), 0, 104, {}},
       {"not JSON", Chunk(notJson), 0, 4 + static_cast<std::int32_t>(notJson.size()), {}},
       {"stepping, limiting, unknown and repeated names", Chunk(lowAndStepped), 0,
-       4 + static_cast<std::int32_t>(lowAndStepped.size()), {71.5, 1, 1, 1, 20, 9000}},
+       4 + static_cast<std::int32_t>(lowAndStepped.size()), {71.5, 1, 1, 0, 20, 9000}},
       {"text cut at its first NUL byte", Chunk(withNul, nulLength), 0, 4 + nulLength, {33, 0, 1, 1, 100, 9000}},
       {"chunk after other data", atTen, 10, 10 + doc.Size(), {33, 1, 0, 1, 100, 9000}},
       {"another deliverable's version",

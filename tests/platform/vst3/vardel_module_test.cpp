@@ -173,7 +173,10 @@ TEST(VardelModule, AutomationInABlockTakesEffectFromItsFirstFrame) {
   plugin.QueueChange(1, 1.0, 0);
   plugin.QueueChange(1, 0.0, 255);
   ASSERT_EQ(plugin.Process(in, out, 2, 256, {.playing = true}), V3_OK);
-  EXPECT_EQ(ol, l);
+  // Off from the first frame, faded over 5 ms (240 frames): the input returns from frame 0 on.
+  EXPECT_GT(std::abs(ol[100]), 0.0);
+  EXPECT_LT(std::abs(ol[100]), std::abs(l[100]));
+  for (int i = 240; i < 256; ++i) ASSERT_EQ(ol[i], l[i]) << i;
   EXPECT_EQ(plugin.ControllerValue(1), 0.0);
 }
 
@@ -240,6 +243,31 @@ TEST(VardelModule, ProcessingWithAutomationAllocatesNothing) {
     ASSERT_EQ(plugin.Process(io, io, 2, block % 3 == 0 ? 1 : 256, {.playing = block < 40}), V3_OK);
   }
   EXPECT_EQ(guard.Count(), 0u);
+}
+
+TEST(VardelModule, AProgramChangeInABlockAllocatesNothingAndRestoresOnTheUiThread) {
+  host::HostedPlugin plugin(Product());
+  ASSERT_TRUE(plugin.Start(48000, 256, false));
+  std::vector<float> l(256, 0.1f), r(256, -0.1f);
+  float* io[2] = {l.data(), r.data()};
+  ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);
+  const auto vocals = plugin.NormalisedFromText(kProgramParamId, "Vocals");
+  ASSERT_TRUE(vocals.has_value());
+  {
+    vardel::test::AllocationGuard guard;
+    plugin.QueueAutomation(kProgramParamId, *vocals, 17);
+    ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);
+    plugin.QueueAutomation(kProgramParamId, *vocals, 0);
+    ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);
+    EXPECT_EQ(guard.Count(), 0u);
+  }
+  // The host's next read from its UI thread finds the preset restored.
+  EXPECT_EQ(plugin.ControllerValue(kProgramParamId), *vocals);
+  auto** ctrl = plugin.Controller();
+  EXPECT_EQ(Vtbl(ctrl)->normalised_parameter_to_plain(ctrl, 0, plugin.ControllerValue(0)), 69.6875);
+  EXPECT_EQ(plugin.TextFromNormalised(3, plugin.ControllerValue(3)), "From Play to Stop");
+  EXPECT_EQ(plugin.TextFromNormalised(4, plugin.ControllerValue(4)), "200.0");
+  EXPECT_EQ(plugin.TextFromNormalised(5, plugin.ControllerValue(5)), "10000.0");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "dsp/eq_band.h"
 #include "dsp/half_band_oversampler.h"
 #include "dsp/spectrum_peak_finder.h"
-#include "platform/framework/deliverable.h"
+#include "plugin/deliverables.h"
 #include "platform/framework/web_view_editor_delegate.h"
 #include "plugin/analysis_state.h"
 #include "plugin/cut_curve_evaluator.h"
@@ -114,9 +114,8 @@ private:
   void BuildAnalysisState();
   // What the state writer reads of the bands and learned gains. Must not overlap a block.
   std::array<StateFilterEntry, kBandCount> SnapshotFilters() const;
-  // Applies a read state document (and, when it was not complete, the raw parameter block at start
-  // of chunk). Must not overlap a block.
-  void ApplyStatePlan(const StateReadPlan& plan, const IByteChunk& chunk, std::int32_t start);
+  // Applies a complete state document. Must not overlap a block.
+  void ApplyStatePlan(const StateReadPlan& plan);
 
   // Counters, flags and plain members. Those that other threads write or read while blocks run
   // (page and host parameter changes, spectrum frames, state restore) are atomics.

@@ -240,7 +240,7 @@ v3_result PluginInstance::Initialize(v3_funknown** context) {
     auto** host = static_cast<v3_host_application**>(app);
     v3_str_128 name{};
     try {
-      if (Vtbl(host)->get_name(host, name) == V3_OK) plugin_->SetHostName(Utf16ToUtf8(name, 128));
+      if (Vtbl(host)->get_name(host, name) == V3_OK) plugin_->SetHostName(Utf16ToUtf8(name));
     } catch (...) {
       // A host name that cannot be stored leaves the host unidentified.
     }
@@ -276,7 +276,7 @@ v3_result PluginInstance::BusInfo(int32_t mediaType, int32_t direction, int32_t 
   info->media_type = V3_AUDIO;
   info->direction = direction;
   info->channel_count = channels_;
-  Utf8ToUtf16(direction == V3_INPUT ? "Input" : "Output", info->bus_name, 128);
+  Utf8ToUtf16(direction == V3_INPUT ? "Input" : "Output", info->bus_name);
   info->bus_type = V3_MAIN;
   info->flags = V3_DEFAULT_ACTIVE;
   return V3_OK;
@@ -473,22 +473,22 @@ v3_result PluginInstance::ParameterInfo(int32_t index, v3_param_info* info) cons
     if (index < pluginParams_) {
       const ParameterDescription d = plugin_->DescribeParameter(index);
       info->param_id = static_cast<v3_param_id>(index);
-      Utf8ToUtf16(d.title, info->title, 128);
-      Utf8ToUtf16(d.title, info->short_title, 128);
-      Utf8ToUtf16(d.units, info->units, 128);
+      Utf8ToUtf16(d.title, info->title);
+      Utf8ToUtf16(d.title, info->short_title);
+      Utf8ToUtf16(d.units, info->units);
       info->step_count = d.stepCount;
       info->default_normalised_value = d.defaultNormalised;
       info->flags = V3_PARAM_CAN_AUTOMATE | (d.isList ? V3_PARAM_IS_LIST : 0);
     } else if (index == pluginParams_) {
       info->param_id = kHostBypassParamId;
-      Utf8ToUtf16("Bypass", info->title, 128);
-      Utf8ToUtf16("Bypass", info->short_title, 128);
+      Utf8ToUtf16("Bypass", info->title);
+      Utf8ToUtf16("Bypass", info->short_title);
       info->step_count = 1;
       info->flags = V3_PARAM_CAN_AUTOMATE | V3_PARAM_IS_BYPASS;
     } else {
       info->param_id = kProgramParamId;
-      Utf8ToUtf16("Program", info->title, 128);
-      Utf8ToUtf16("Program", info->short_title, 128);
+      Utf8ToUtf16("Program", info->title);
+      Utf8ToUtf16("Program", info->short_title);
       info->step_count = std::max(plugin_->PresetCount() - 1, 0);
       info->flags = V3_PARAM_IS_LIST | V3_PARAM_PROGRAM_CHANGE;
     }
@@ -512,7 +512,7 @@ v3_result PluginInstance::StringForValue(v3_param_id id, double normalised, int1
     } else {
       return V3_INVALID_ARG;
     }
-    Utf8ToUtf16(text, out, 128);
+    Utf8ToUtf16(text, out, kString128Units);
   } catch (...) {
     return V3_INTERNAL_ERR;
   }
@@ -522,7 +522,7 @@ v3_result PluginInstance::StringForValue(v3_param_id id, double normalised, int1
 v3_result PluginInstance::ValueForString(v3_param_id id, const int16_t* text, double* out) const {
   if (text == nullptr || out == nullptr) return V3_INVALID_ARG;
   try {
-    const std::string utf8 = Utf16ToUtf8(text, 128);
+    const std::string utf8 = Utf16ToUtf8(text, kString128Units);
     if (IsPluginParameter(id)) {
       const std::optional<double> value = plugin_->NormalisedFromText(static_cast<int32_t>(id), utf8);
       if (!value) return V3_FALSE;
@@ -669,7 +669,7 @@ v3_result PluginInstance::UnitInfo(int32_t index, v3_unit_info* info) const {
   std::memset(info, 0, sizeof(*info));
   info->id = kRootUnitId;
   info->parent_unit_id = -1;
-  Utf8ToUtf16("Root", info->name, 128);
+  Utf8ToUtf16("Root", info->name);
   info->program_list_id = kProgramListId;
   return V3_OK;
 }
@@ -678,7 +678,7 @@ v3_result PluginInstance::ProgramListInfo(int32_t index, v3_program_list_info* i
   if (info == nullptr || index != 0) return V3_INVALID_ARG;
   std::memset(info, 0, sizeof(*info));
   info->id = kProgramListId;
-  Utf8ToUtf16("Presets", info->name, 128);
+  Utf8ToUtf16("Presets", info->name);
   info->programCount = plugin_->PresetCount();
   return V3_OK;
 }
@@ -687,7 +687,7 @@ v3_result PluginInstance::ProgramName(int32_t listId, int32_t program, int16_t* 
   if (name == nullptr || listId != kProgramListId || program < 0 || program >= plugin_->PresetCount())
     return V3_INVALID_ARG;
   try {
-    Utf8ToUtf16(plugin_->PresetName(program), name, 128);
+    Utf8ToUtf16(plugin_->PresetName(program), name, kString128Units);
   } catch (...) {
     return V3_INTERNAL_ERR;
   }
@@ -701,7 +701,7 @@ v3_result PluginInstance::SetChannelContextInfos(v3_attribute_list** list) {
   v3_str_128 name{};
   if (Vtbl(list)->get_string(list, kChannelNameKey, name, sizeof name) == V3_OK) {
     try {
-      plugin_->SetTrackName(Utf16ToUtf8(name, 128));
+      plugin_->SetTrackName(Utf16ToUtf8(name));
     } catch (...) {
       return V3_INTERNAL_ERR;
     }

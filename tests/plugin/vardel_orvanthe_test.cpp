@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,8 @@
 
 #include "plugin/configuration.h"
 #include "plugin/parameters.h"
+#include "plugin_harness.h"
+#include "resonant_noise.h"
 #include "settings_sandbox.h"
 #include "vardel_orvanthe_test_access.h"
 
@@ -97,24 +100,37 @@ TEST_F(NewInstance, ParametersStartAtTheirDefaults) {
   for (std::int32_t i = 0; i < 6; ++i) EXPECT_NEAR(plugin->GetParam(i)->GetDefaultNormalized(), normalised[i], 1e-12) << i;
 }
 
-TEST_F(NewInstance, FlagsAndCountersStartClear) {
-  auto plugin = NewPluginInstance(InstanceInfo{});
-  VardelOrvantheTestAccess state(*plugin);
-  EXPECT_TRUE(state.curveDirty());
-  EXPECT_FALSE(state.wasPlaying() || state.deltaOn() || state.bypassOn() || state.filtersSetup() ||
-               state.learningComplete());
-  EXPECT_EQ(state.sampleRate(), 0);
-  EXPECT_EQ(state.blockSize(), 0);
-  EXPECT_EQ(state.channelCount(), 0);
-  EXPECT_EQ(state.learnCountdown(), 0);
-  EXPECT_EQ(state.lastPeakCount(), 0);
-  EXPECT_EQ(state.learnMode(), kLearnModeAuto);
-  EXPECT_EQ(state.hopCounter(), 0);
-  EXPECT_EQ(state.dryBufferFactor(), 1);
-  EXPECT_EQ(state.uiMode(), 0);
-  EXPECT_TRUE(state.userPresetNames().empty());
-  // With no preferences file the mode is automatic and the settings folder now exists.
-  EXPECT_TRUE(std::filesystem::is_directory(sandbox.Folder()));
+// Neither "Delta" nor "Bypass" is on and no band filters yet: a new instance, which starts
+// learning at once, passes its input through untouched.
+TEST(NewInstanceProcessing, PassesItsInputUnchangedWhileItLearns) {
+  test::PluginHarness h(48000.0, 512);
+  test::ResonantNoise source(48000.0, {1200.0, 3300.0}, 5150);
+  EXPECT_FALSE(h.Snapshot().learningComplete);
+  for (int b = 0; b < 100; ++b) {
+    h.ProcessFrom([&] { return source.Next(); }, 512);
+    ASSERT_TRUE(std::equal(h.in[0].begin(), h.in[0].begin() + 512, h.out[0].begin())) << "block " << b;
+    ASSERT_TRUE(std::equal(h.in[1].begin(), h.in[1].begin() + 512, h.out[1].begin())) << "block " << b;
+  }
+  const LearnedStateSnapshot s = h.Snapshot();
+  EXPECT_FALSE(s.learningComplete);
+  EXPECT_FALSE(s.filtersSetup);
+  EXPECT_TRUE(std::any_of(s.bands.begin(), s.bands.end(), [](const LearnedBand& b) { return b.enabled; }))
+      << "the resonances are being learned";
+}
+
+// "From Play to Stop" ends learning when a playing transport stops; a new instance has heard no
+// transport play, so blocks with the transport stopped keep it learning.
+TEST(NewInstanceProcessing, FromPlayToStopWaitsForTheTransportToHavePlayed) {
+  test::PluginHarness h(48000.0, 512);
+  h.SetParam(kParamLearnMode, kLearnModeFromPlayToStop);
+  test::ResonantNoise source(48000.0, {2000.0}, 77);
+  for (int b = 0; b < 20; ++b) h.ProcessFrom([&] { return source.Next(); }, 512);
+  EXPECT_FALSE(h.Snapshot().learningComplete);
+  h.plugin->SetTransportPlaying(true);
+  h.ProcessFrom([&] { return source.Next(); }, 512);
+  h.plugin->SetTransportPlaying(false);
+  h.ProcessFrom([&] { return source.Next(); }, 512);
+  EXPECT_TRUE(h.Snapshot().learningComplete);
 }
 
 TEST_F(NewInstance, ReadsTheColourPreference) {

@@ -159,16 +159,16 @@ TEST_F(FrameworkWrapper, EditsMadeInThePluginReachTheHostAsOneGesture) {
 TEST_F(FrameworkWrapper, DescriptionsAndDisplayComeFromTheFrameworksParameters) {
   v3_param_info info{};
   ASSERT_EQ(instance->ParameterInfo(1, &info), V3_OK);
-  EXPECT_EQ(Utf16ToUtf8(info.title, 128), "Mute");
+  EXPECT_EQ(Utf16ToUtf8(info.title), "Mute");
   EXPECT_EQ(info.step_count, 1);
   ASSERT_EQ(instance->ParameterInfo(0, &info), V3_OK);
   EXPECT_EQ(info.step_count, 0);
   EXPECT_DOUBLE_EQ(info.default_normalised_value, 0.25);
   v3_str_128 text{};
   ASSERT_EQ(instance->StringForValue(1, 1.0, text), V3_OK);
-  EXPECT_EQ(Utf16ToUtf8(text, 128), "on");
+  EXPECT_EQ(Utf16ToUtf8(text), "on");
   ASSERT_EQ(instance->StringForValue(0, 0.5, text), V3_OK);
-  EXPECT_EQ(Utf16ToUtf8(text, 128), "2.00");
+  EXPECT_EQ(Utf16ToUtf8(text), "2.00");
 }
 
 }  // namespace

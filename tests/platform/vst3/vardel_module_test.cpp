@@ -15,8 +15,6 @@
 #include "platform/vst3/string128.h"
 #include "parameter_table.h"
 
-#ifdef VARDEL_PRODUCT_BUNDLE
-
 namespace vardel::vst3::test {
 namespace {
 
@@ -114,7 +112,7 @@ TEST(VardelModule, ProgramSelectorListsTheFourteenPresets) {
   for (int32_t i = 0; i < 14; ++i) {
     v3_str_128 name{};
     ASSERT_EQ(Vtbl(units)->get_program_name(units, list.id, i, name), V3_OK);
-    EXPECT_EQ(Utf16ToUtf8(name, 128), names[i]);
+    EXPECT_EQ(Utf16ToUtf8(name), names[i]);
   }
   Release(obj);
   // "Drums Kick" through the program selector.
@@ -221,6 +219,42 @@ TEST(VardelModule, AStreamWithoutTheFlagReportsFailureAfterSettingTheValues) {
   EXPECT_DOUBLE_EQ(target.ControllerValue(0), 0.5);                       // the host side did not
 }
 
+TEST(VardelModule, DamagedAndForeignStatesReportFailureAndChangeNothing) {
+  host::HostedPlugin source(Product());
+  ASSERT_TRUE(source.Start(48000, 256, false));
+  source.QueueChange(0, 0.3);
+  ASSERT_EQ(source.Flush(), V3_OK);
+  const auto saved = source.SaveState().value();
+  const std::string text(saved.begin(), saved.end());
+  auto replaced = [&](const std::string& what, const std::string& with) {
+    std::string changed = text;
+    changed.replace(changed.find(what), what.size(), with);
+    return std::vector<uint8_t>(changed.begin(), changed.end());
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"cut to 1000 bytes", std::vector<uint8_t>(saved.begin(), saved.begin() + 1000)},
+      {"cut to 300 bytes", std::vector<uint8_t>(saved.begin(), saved.begin() + 300)},
+      {"a later version's \"filtersSetup\"", replaced("\"filtersSetup\":false", "\"filtersSetup\":2")},
+      {"overwritten text", replaced("\"params\":[", "\"params\":\xff\xfe")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::HostedPlugin target(Product());
+    const auto before = target.SaveState().value();
+    host::MemoryStream stream(c.bytes);
+    EXPECT_NE(Vtbl(target.Component())->set_state(target.Component(), stream.AsStream()), V3_OK);
+    EXPECT_EQ(target.ControllerValue(1), 0.0);  // "Delta"
+    EXPECT_EQ(target.ControllerValue(2), 0.0);  // "Bypass"
+    EXPECT_EQ(target.ControllerValue(kHostBypassParamId), 0.0);
+    EXPECT_DOUBLE_EQ(target.ControllerValue(0), 0.5);
+    EXPECT_EQ(target.SaveState().value(), before);
+  }
+}
+
 TEST(VardelModule, TailIsAnnouncedForLogicOnly) {
   for (const char* name : {"Logic Pro", "Bitwig Studio"}) {
     host::HostedPlugin plugin(Product(), name);
@@ -272,5 +306,3 @@ TEST(VardelModule, AProgramChangeInABlockAllocatesNothingAndRestoresOnTheUiThrea
 
 }  // namespace
 }  // namespace vardel::vst3::test
-
-#endif

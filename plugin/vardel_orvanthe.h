@@ -114,9 +114,8 @@ private:
   void BuildAnalysisState();
   // What the state writer reads of the bands and learned gains. Must not overlap a block.
   std::array<StateFilterEntry, kBandCount> SnapshotFilters() const;
-  // Applies a read state document (and, when it was not complete, the raw parameter block at start
-  // of chunk). Must not overlap a block.
-  void ApplyStatePlan(const StateReadPlan& plan, const IByteChunk& chunk, std::int32_t start);
+  // Applies a complete state document. Must not overlap a block.
+  void ApplyStatePlan(const StateReadPlan& plan);
 
   // Counters, flags and plain members. Those that other threads write or read while blocks run
   // (page and host parameter changes, spectrum frames, state restore) are atomics.

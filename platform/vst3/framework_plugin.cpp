@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "platform/framework/deliverable.h"
-
 namespace vardel::vst3 {
 
 FrameworkPlugin::FrameworkPlugin(std::unique_ptr<PluginBase> plugin) : plugin_(std::move(plugin)) {
@@ -42,7 +40,7 @@ void FrameworkPlugin::DetachEditor(webview::WebView* view) {
 }
 
 uint32_t FrameworkPlugin::IdlePeriodMs() const {
-  return static_cast<uint32_t>(BuildDeliverableConfig().idleTimerPeriodMs);
+  return static_cast<uint32_t>(plugin_->GetConfig().idleTimerPeriodMs);
 }
 
 void FrameworkPlugin::OnHostParameterSet(int32_t index, double normalised) {

@@ -43,6 +43,7 @@ struct PluginConfig {
   std::int32_t minHeight = 0;
   std::int32_t maxHeight = 0;
   bool hostMayResize = false;
+  std::int32_t idleTimerPeriodMs = 50;  // how often the wrapper ticks the UI thread's idle timer
   std::string bundleId;    // macOS only; empty elsewhere
   std::string appGroupId;  // macOS only; empty elsewhere
 };

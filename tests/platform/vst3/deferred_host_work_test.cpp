@@ -159,6 +159,24 @@ TEST_P(DeferredRestart, AProgramChosenUnderTheHostsLockRestartsOnlyAfterTheCallR
   EXPECT_DOUBLE_EQ(instance->HostParameterValue(0), 0.75);
   EXPECT_EQ(instance->HostParameterValue(1), 1.0);
 
+  // The next block reports the new values, for hosts that update their controls from it.
+  v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, 64, 48000.0};
+  ASSERT_EQ(instance->SetupProcessing(&setup), V3_OK);
+  for (int block = 0; block < 2; ++block) {
+    host::ParameterChanges reported;
+    v3_process_data data{};
+    data.symbolic_sample_size = V3_SAMPLE_32;
+    data.output_params = reported.AsChanges();
+    ASSERT_EQ(instance->Process(&data), V3_OK);
+    if (block == 0) {
+      EXPECT_EQ(reported.Last(0), 0.75);
+      EXPECT_EQ(reported.Last(1), 1.0);
+      EXPECT_EQ(reported.Last(kProgramParamId), 1.0);
+    } else {
+      EXPECT_TRUE(reported.Empty()) << "reported once";
+    }
+  }
+
   ReadGain();
   EXPECT_EQ(host.restarts, HasRunLoop() ? 0 : 1);  // with a run loop the timer does it
   HostIdles();

@@ -37,6 +37,9 @@ public:
   void Request() noexcept { pending_.store(true, std::memory_order_release); }
   // At the start of a host call on the UI thread: runs pending work unless the run loop will.
   void RunFromHostCall();
+  // From a timer of the host's run loop that someone else registered (the editor's): runs pending
+  // work now, as the own timer would.
+  void RunFromUiTimer() { RunPending(); }
 
   // How often the timer looks for work: short enough that a host's display follows a preset
   // change at once, long enough to cost nothing.
@@ -56,7 +59,9 @@ private:
   void* owner_;
   v3_run_loop** runLoop_ = nullptr;
   std::atomic<bool> pending_{false};
-  bool running_ = false;  // UI thread only
+  // Hosts should call from their UI thread only; a host that reads values from two threads at
+  // once still never runs the work twice at a time.
+  std::atomic<bool> running_{false};
 };
 
 }  // namespace vardel::vst3

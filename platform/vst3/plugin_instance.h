@@ -74,6 +74,8 @@ public:
   v3_plugin_view** CreateView(const char* name);
   // At the start of the host's UI-thread reads: work deferred out of earlier host calls.
   void RunDeferredFromHostCall();
+  // From the editor's timer on the host's run loop, outside every host call: the same work.
+  void RunDeferredFromUiTimer() { deferred_.RunFromUiTimer(); }
   // IUnitInfo
   v3_result UnitInfo(int32_t index, v3_unit_info* info) const;
   v3_result ProgramListInfo(int32_t index, v3_program_list_info* info) const;
@@ -88,6 +90,7 @@ private:
   void PerformEdit(int32_t index, double normalised) override;
   void EndEdit(int32_t index) override;
   void ApplyParameterChanges(v3_param_changes** changes) noexcept;
+  void AnnounceParameterValues(v3_param_changes** changes) noexcept;
   bool SelectProgram(int32_t program, bool notifyHost);
   // UI thread, outside every host call: program requests from blocks, then the host's restart.
   void RunDeferredWork();
@@ -122,6 +125,7 @@ private:
   v3_funknown** hostContext_ = nullptr;
   std::atomic<int32_t> requestedProgram_{-1};  // from the audio thread; -1 when none
   std::atomic<int32_t> restartFlags_{0};       // restart_component flags not yet sent
+  std::atomic<bool> announceValues_{false};    // the next block reports every value to the host
   DeferredHostWork deferred_;
 };
 

@@ -143,14 +143,17 @@ void VardelOrvanthe::AnalyseInput() noexcept {
 }
 
 void VardelOrvanthe::FilterWithLearnedBands(double** inputs, std::int32_t frames) noexcept {
-  // The bands that lie strictly between the limits at this block, in index order.
+  // The bands that lie strictly between the limits at this block cut; a band that has just left
+  // them glides flat (and one that returns glides back) instead of switching in one sample.
   const double lower = GetParam(kParamLowerLimit)->Value();
   const double upper = GetParam(kParamUpperLimit)->Value();
   std::array<eqBand*, kBandCount> active;
   std::size_t activeCount = 0;
   for (auto& band : bands) {
+    if (!band->IsBandEnabled()) continue;
     const double f = band->GetBandFrequency();
-    if (band->IsBandEnabled() && lower < f && f < upper) active[activeCount++] = band.get();
+    band->SetBandEngaged(lower < f && f < upper);
+    active[activeCount++] = band.get();
   }
 
   // A host that sends more frames than it announced still gets every frame filtered and

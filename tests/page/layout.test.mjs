@@ -40,6 +40,20 @@ describe('layout', () => {
     assert.equal(await visible(p, '#controls-view'), false);
   }, { viewport: { width: 1200, height: 600 } }));
 
+  test('a switch\'s thumb is black in both colour modes, on or off, focused or not', () => withPage(async (p) => {
+    const thumb = (id) => p.page.$eval(id, (el) => getComputedStyle(el).backgroundImage);
+    for (const dark of [1, 2]) {
+      await p.run(samfd(-2, JSON.stringify(pluginInfo({ dark }))));
+      await p.page.click('#delta'); // on, and focused
+      for (const [id, state] of [['#bypass', 'off'], ['#delta', 'on and focused']]) {
+        assert.match(await thumb(id), /circle r='3' fill='black'/, `${id} ${state} in mode ${dark}`);
+      }
+      await p.page.click('#delta'); // off again, still focused
+      await p.run('document.activeElement.blur()');
+      assert.match(await thumb('#delta'), /fill='black'/, `#delta off in mode ${dark}`);
+    }
+  }));
+
   test('fonts and logos are part of the document', () => withPage(async (p) => {
     const state = await p.run(`(async () => {
       await document.fonts.load('16px "Oxanium"');

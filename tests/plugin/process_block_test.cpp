@@ -143,6 +143,8 @@ TEST(ProcessBlock, BandsFilterOnlyStrictlyInsideTheLimits) {
       if (b.enabled && c.lower <= b.frequency && b.frequency <= c.upper) ++inside;
     }
     ASSERT_EQ(inside, 1);
+    // A band that crosses a limit glides over 30 ms rather than switching at once.
+    for (int b = 0; b < 8; ++b) p.h.ProcessFrom([&] { return p.source.Next(); }, 256);
     std::vector<double> dry(256);
     for (double& x : dry) x = p.source.Next();
     for (int ch = 0; ch < 2; ++ch) std::copy(dry.begin(), dry.end(), p.h.in[ch].begin());

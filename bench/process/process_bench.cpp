@@ -207,11 +207,10 @@ void BM_AnalyseHistory(benchmark::State& state) {
   SampleHistory history;
   Material material;
   for (std::size_t i = 0; i < SampleHistory::kLength; ++i) history.Append(material.samples[i]);
-  std::vector<double> window(kAnalysisFftSize);
-  std::vector<FftComplex> transform(kAnalysisFftSize);
+  std::vector<FftComplex> transform(kAnalysisTransformSize);
   std::vector<double> spectrum(kAnalysisBinCount);
   for (auto _ : state) {
-    AnalyseHistory(history, window.data(), transform.data(), spectrum.data());
+    AnalyseHistory(history, transform.data(), spectrum.data());
     benchmark::DoNotOptimize(spectrum.data());
   }
 }

@@ -29,16 +29,15 @@ TEST(AnalysisState, NewInstanceHoldsDisabledBellsAndSilentBuffers) {
     EXPECT_EQ(band.MagnitudeAt(1000.0), 1.0);  // a disabled band passes audio unchanged
     EXPECT_EQ(state.learnedGain(i), 0.0);
   }
-  for (const auto* history : {&state.inputHistory(), &state.outputHistory(), &state.inputWindowBuffer(),
-                              &state.outputWindowBuffer()}) {
+  for (const auto* history : {&state.inputHistory(), &state.outputHistory()}) {
     EXPECT_EQ(history->size(), 8192u);
     EXPECT_TRUE(AllZero(*history));
   }
   EXPECT_EQ(state.inputSpectrum().size(), 4096u);
   EXPECT_EQ(state.outputSpectrum().size(), 4096u);
   EXPECT_TRUE(AllZero(state.inputSpectrum()) && AllZero(state.outputSpectrum()));
-  EXPECT_EQ(state.inputFftBuffer().size(), 8192u);
-  EXPECT_EQ(state.outputFftBuffer().size(), 8192u);
+  EXPECT_EQ(state.inputFftBuffer().size(), 4096u);  // 8192 real samples as pairs
+  EXPECT_EQ(state.outputFftBuffer().size(), 4096u);
   EXPECT_TRUE(state.dryBuffers()[0].empty() && state.dryBuffers()[1].empty());
   ASSERT_NE(state.peakFinder(), nullptr);
   EXPECT_EQ(state.peakFinder()->BinCount(), 4096);

@@ -4,14 +4,16 @@
 // Each case learns from resonant noise, then renders applied bands, "Effect amount" moved at every
 // block (every band gliding), the limits moved across bands and "Delta". The learned bands and,
 // per chunk of 512 output samples, the RMS and the chunk's first sample of each channel are
-// compared. Single-precision rounding in the analysis moves a learned cut by far less than 1e-3
-// dB; anything that changes the sound moves these figures by orders of magnitude more.
+// compared. Single-precision rounding in the analysis moves a learned cut by about 1e-6 dB and the
+// output by about 1e-8 of its level; the tolerances leave room for that tenfold and more, while
+// anything that changes the sound moves these figures by orders of magnitude more.
 //
 // To store a new rendering after an intended change of the sound, run this test with
 // VARDEL_WRITE_RENDER_REFERENCE=1 and commit tests/plugin/data/render_reference.txt.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -134,23 +136,27 @@ TEST(RenderReference, OutputMatchesTheStoredRenderingWithinRounding) {
     const Rendering r = Render(c);
     ASSERT_EQ(r.bands.size(), bands.size());
     ASSERT_FALSE(bands.empty());
+    double worstCut = 0.0, worstChunk = 0.0;
     for (std::size_t i = 0; i < bands.size(); i += 3) {
+      worstCut = std::max(worstCut, std::fabs(r.bands[i + 2] - bands[i + 2]));
       EXPECT_EQ(r.bands[i], bands[i]) << "frequency of band " << i / 3;
       EXPECT_NEAR(r.bands[i + 1], bands[i + 1], 1e-9 * bands[i + 1]) << "Q of band " << i / 3;
-      EXPECT_NEAR(r.bands[i + 2], bands[i + 2], 1e-3) << "learned cut of band " << i / 3;
+      EXPECT_NEAR(r.bands[i + 2], bands[i + 2], 5e-5) << "learned cut of band " << i / 3;
     }
     ASSERT_EQ(r.chunks.size(), chunks.size());
     int reported = 0;
     for (std::size_t i = 0; i < chunks.size(); i += 2) {
       const double rms = chunks[i];
-      const bool close = std::fabs(r.chunks[i] - rms) <= 1e-4 * rms + 1e-12 &&
-                         std::fabs(r.chunks[i + 1] - chunks[i + 1]) <= 1e-4 * rms + 1e-12;
+      worstChunk = std::max({worstChunk, std::fabs(r.chunks[i] - rms) / rms, std::fabs(r.chunks[i + 1] - chunks[i + 1]) / rms});
+      const bool close = std::fabs(r.chunks[i] - rms) <= 1e-6 * rms + 1e-12 &&
+                         std::fabs(r.chunks[i + 1] - chunks[i + 1]) <= 1e-6 * rms + 1e-12;
       if (!close && reported++ < 5) {
         ADD_FAILURE() << "chunk " << i / 2 << ": RMS " << r.chunks[i] << " (stored " << rms << "), first sample "
                       << r.chunks[i + 1] << " (stored " << chunks[i + 1] << ")";
       }
     }
     EXPECT_EQ(reported, 0);
+    std::printf("%s: learned cuts within %.3g dB, chunks within %.3g of their RMS\n", c.name, worstCut, worstChunk);
   }
 }
 

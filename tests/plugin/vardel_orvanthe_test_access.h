@@ -36,8 +36,6 @@ struct VardelOrvantheTestAccess {
   const std::array<std::vector<double>, 2>& dryBuffers() const { return plugin.dryBuffers; }
   const std::vector<double>& inputHistory() const { return plugin.inputHistory.Storage(); }
   const std::vector<double>& outputHistory() const { return plugin.outputHistory.Storage(); }
-  const std::vector<double>& inputWindowBuffer() const { return plugin.inputWindowBuffer; }
-  const std::vector<double>& outputWindowBuffer() const { return plugin.outputWindowBuffer; }
   const std::vector<double>& inputSpectrum() const { return plugin.inputSpectrum; }
   const std::vector<double>& outputSpectrum() const { return plugin.outputSpectrum; }
   const std::vector<FftComplex>& inputFftBuffer() const { return plugin.inputFftBuffer; }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "dsp/band_update_lock.h"
+#include "dsp/bell_glide.h"
 #include "platform/filters/butterworth.h"
 #include "platform/filters/direct_form_ii.h"
 #include "platform/filters/rbj.h"
@@ -348,7 +349,7 @@ void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept 
         std::copy_n(channels[filtered], frames, channels[1 - filtered]);
       }
     }
-  } else {
+  } else if (useAlternateSet || filterType != kPeak || !GlideBellTogether(channels, channelCount, frames)) {
     for (int c = 0; c < channelCount; ++c) filterChannel(c);
   }
 
@@ -359,6 +360,48 @@ void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept 
       for (std::int32_t i = 0; i < frames; ++i) channels[c][i] = std::tanh(channels[c][i] * pre) * post;
     }
   }
+}
+
+bool eqBand::GlideBellTogether(double* const* channels, int channelCount, std::int32_t frames) noexcept {
+  // Only filters that glide alike share a design: the channels' bells have the same target, stand
+  // at the same point of their glide and have as many samples of it left (always so, unless a
+  // channel was added without a rebuild).
+  std::array<Dsp::Filter*, kChannelSlots> filters{};
+  std::array<Dsp::DirectFormII*, kChannelSlots> states{};
+  for (int c = 0; c < channelCount; ++c) {
+    filters[c] = primaryFilters[kPeak][c].get();
+    if (!filters[c] || !(states[c] = filters[c]->singleSectionState())) return false;
+  }
+  const Dsp::Filter& first = *filters[0];
+  const int remaining = first.getRemainingTransition();
+  if (remaining <= 0 || frames <= 0) return false;
+  for (int c = 1; c < channelCount; ++c) {
+    const Dsp::Filter& f = *filters[c];
+    if (f.getRemainingTransition() != remaining || !(f.getParams() == first.getParams()) ||
+        !(f.getGlideParams() == first.getGlideParams())) {
+      return false;
+    }
+  }
+
+  // The library's glide: each value but the centre moves by an equal step per sample toward the
+  // target over the samples left; the centre is the target's at once.
+  const Dsp::Params& target = first.getParams();
+  Dsp::Params glide = first.getGlideParams();
+  Dsp::Params step;
+  for (int i = 0; i < first.getNumParams(); ++i) {
+    if (i != 1) step[i] = (target[i] - glide[i]) / remaining;
+  }
+  glide[1] = target[1];
+  const int steps = std::min(frames, remaining);
+  GlideBell(glide, step, steps, channels, states.data(), channelCount);
+  for (int c = 0; c < channelCount; ++c) filters[c]->setGlide(glide, remaining - steps);
+  if (steps < frames) {
+    for (int c = 0; c < channelCount; ++c) {
+      double* rest[1] = {channels[c] + steps};
+      filters[c]->process(frames - steps, rest);
+    }
+  }
+  return true;
 }
 
 int eqBand::SteadySections(StereoSection* out, int capacity) noexcept {

@@ -410,8 +410,9 @@ int eqBand::SteadySections(StereoSection* out, int capacity) noexcept {
   if (dynamic || saturation || useAlternateSet) return -1;
   if (channelCount == 2 && (stereoMode == kMidOnly || stereoMode == kSideOnly)) return -1;
   constexpr int kMaxSections = 8;  // the deepest design: an order-8 Butterworth band-pass
-  std::array<std::array<const Dsp::Biquad*, kMaxSections>, kChannelSlots> coefficients{};
-  std::array<std::array<Dsp::DirectFormII*, kMaxSections>, kChannelSlots> states{};
+  // Filled before they are read; left uninitialised, since this runs for every band and block.
+  std::array<std::array<const Dsp::Biquad*, kMaxSections>, kChannelSlots> coefficients;
+  std::array<std::array<Dsp::DirectFormII*, kMaxSections>, kChannelSlots> states;
   const int room = std::min(capacity, kMaxSections);
   int count = -1;
   for (int c = 0; c < channelCount; ++c) {

@@ -23,12 +23,23 @@ void SpectrumPeakFinder::SetHarmonicCount(std::int32_t count) noexcept {
 
 void SpectrumPeakFinder::AccumulateSpectrum(const double* spectrum) noexcept {
   if (binCount_ == 0) return;
-  double sum = 0.0;
+  double* hold = peakHold_.data();
   for (std::int32_t i = 0; i < binCount_; ++i) {
     const double v = spectrum[i];
-    if (v > peakHold_[i] && std::isfinite(v)) peakHold_[i] = v;
-    sum += peakHold_[i];
+    hold[i] = v > hold[i] && std::isfinite(v) ? v : hold[i];
   }
+  // Four running sums rather than one: a single sum is one long chain of dependent additions,
+  // which cost more than all the rest of this step. Only the rounding differs.
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  std::int32_t i = 0;
+  for (; i + 4 <= binCount_; i += 4) {
+    s0 += hold[i];
+    s1 += hold[i + 1];
+    s2 += hold[i + 2];
+    s3 += hold[i + 3];
+  }
+  for (; i < binCount_; ++i) s0 += hold[i];
+  const double sum = (s0 + s1) + (s2 + s3);
   const double level = kPeakLevelFraction * sum / binCount_;
   if (level > referenceLevel_) referenceLevel_ = level;
 }

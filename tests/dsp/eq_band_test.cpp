@@ -624,12 +624,16 @@ TEST(EqBand, SecondChannelFollowsRebuildsAndSettingsMadeWhileMono) {
 }
 
 TEST(EqBand, BandDestroyedWhileMonoLeaksNothing) {
-  // LeakSanitizer (the sanitizer build) reports any filter left behind.
+  // A mono band still holds the filters of its second channel, ready for stereo; its end must free
+  // every filter it built, of both channels and every rebuild.
+  test::AllocationGuard guard;
   auto band = std::make_unique<eqBand>();
   band->SetBandChannelCount(1);
   band->RebuildForSampleRate(48000);
+  band->SetBandEnabled(true);
+  ASSERT_GT(guard.Live(), 1);
   band.reset();
-  SUCCEED();
+  EXPECT_EQ(guard.Live(), 0);
 }
 
 }  // namespace

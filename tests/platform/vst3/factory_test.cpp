@@ -78,9 +78,9 @@ TEST(Vst3Factory, PublishesVendorAndOneClassInEveryInfoForm) {
   auto** f3 = reinterpret_cast<v3_plugin_factory_3**>(factory);
   v3_class_info_3 info3{};
   ASSERT_EQ(Vtbl(f3)->get_class_info_utf16(f3, 0, &info3), V3_OK);
-  EXPECT_EQ(Utf16ToUtf8(info3.name, 64), "Probe");
-  EXPECT_EQ(Utf16ToUtf8(info3.version, 64), "0.0.1");
-  EXPECT_EQ(Utf16ToUtf8(info3.sdk_version, 64), "VST 3.7.7");
+  EXPECT_EQ(Utf16ToUtf8(info3.name), "Probe");
+  EXPECT_EQ(Utf16ToUtf8(info3.version), "0.0.1");
+  EXPECT_EQ(Utf16ToUtf8(info3.sdk_version), "VST 3.7.7");
   EXPECT_EQ(info3.class_flags, 2u);
   EXPECT_EQ(Vtbl(f3)->set_host_context(f3, nullptr), V3_OK);
 }
@@ -170,7 +170,7 @@ TEST(Vst3Instance, ComponentReportsOneAudioBusEachWayAndNoEvents) {
   EXPECT_EQ(info.channel_count, 2);
   EXPECT_EQ(info.bus_type, V3_MAIN);
   EXPECT_EQ(info.flags, static_cast<uint32_t>(V3_DEFAULT_ACTIVE));
-  EXPECT_EQ(Utf16ToUtf8(info.bus_name, 128), "Output");
+  EXPECT_EQ(Utf16ToUtf8(info.bus_name), "Output");
   EXPECT_EQ(Vtbl(c)->get_bus_info(c, V3_AUDIO, V3_OUTPUT, 1, &info), V3_INVALID_ARG);
   EXPECT_EQ(Vtbl(c)->get_bus_info(c, V3_EVENT, V3_INPUT, 0, &info), V3_INVALID_ARG);
   ASSERT_TRUE(plugin.SetChannels(1));

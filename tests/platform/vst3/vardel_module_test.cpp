@@ -9,13 +9,15 @@
 #include <filesystem>
 #include <thread>
 
+#include <map>
+#include <nlohmann/json.hpp>
+
 #include "allocation_guard.h"
 #include "host/hosted_plugin.h"
+#include "speech_over_resonances.h"
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
 #include "parameter_table.h"
-
-#ifdef VARDEL_PRODUCT_BUNDLE
 
 namespace vardel::vst3::test {
 namespace {
@@ -114,7 +116,7 @@ TEST(VardelModule, ProgramSelectorListsTheFourteenPresets) {
   for (int32_t i = 0; i < 14; ++i) {
     v3_str_128 name{};
     ASSERT_EQ(Vtbl(units)->get_program_name(units, list.id, i, name), V3_OK);
-    EXPECT_EQ(Utf16ToUtf8(name, 128), names[i]);
+    EXPECT_EQ(Utf16ToUtf8(name), names[i]);
   }
   Release(obj);
   // "Drums Kick" through the program selector.
@@ -173,7 +175,10 @@ TEST(VardelModule, AutomationInABlockTakesEffectFromItsFirstFrame) {
   plugin.QueueChange(1, 1.0, 0);
   plugin.QueueChange(1, 0.0, 255);
   ASSERT_EQ(plugin.Process(in, out, 2, 256, {.playing = true}), V3_OK);
-  EXPECT_EQ(ol, l);
+  // Off from the first frame, faded over 5 ms (240 frames): the input returns from frame 0 on.
+  EXPECT_GT(std::abs(ol[100]), 0.0);
+  EXPECT_LT(std::abs(ol[100]), std::abs(l[100]));
+  for (int i = 240; i < 256; ++i) ASSERT_EQ(ol[i], l[i]) << i;
   EXPECT_EQ(plugin.ControllerValue(1), 0.0);
 }
 
@@ -218,6 +223,42 @@ TEST(VardelModule, AStreamWithoutTheFlagReportsFailureAfterSettingTheValues) {
   EXPECT_DOUBLE_EQ(target.ControllerValue(0), 0.5);                       // the host side did not
 }
 
+TEST(VardelModule, DamagedAndForeignStatesReportFailureAndChangeNothing) {
+  host::HostedPlugin source(Product());
+  ASSERT_TRUE(source.Start(48000, 256, false));
+  source.QueueChange(0, 0.3);
+  ASSERT_EQ(source.Flush(), V3_OK);
+  const auto saved = source.SaveState().value();
+  const std::string text(saved.begin(), saved.end());
+  auto replaced = [&](const std::string& what, const std::string& with) {
+    std::string changed = text;
+    changed.replace(changed.find(what), what.size(), with);
+    return std::vector<uint8_t>(changed.begin(), changed.end());
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"cut to 1000 bytes", std::vector<uint8_t>(saved.begin(), saved.begin() + 1000)},
+      {"cut to 300 bytes", std::vector<uint8_t>(saved.begin(), saved.begin() + 300)},
+      {"a later version's \"filtersSetup\"", replaced("\"filtersSetup\":false", "\"filtersSetup\":2")},
+      {"overwritten text", replaced("\"params\":[", "\"params\":\xff\xfe")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::HostedPlugin target(Product());
+    const auto before = target.SaveState().value();
+    host::MemoryStream stream(c.bytes);
+    EXPECT_NE(Vtbl(target.Component())->set_state(target.Component(), stream.AsStream()), V3_OK);
+    EXPECT_EQ(target.ControllerValue(1), 0.0);  // "Delta"
+    EXPECT_EQ(target.ControllerValue(2), 0.0);  // "Bypass"
+    EXPECT_EQ(target.ControllerValue(kHostBypassParamId), 0.0);
+    EXPECT_DOUBLE_EQ(target.ControllerValue(0), 0.5);
+    EXPECT_EQ(target.SaveState().value(), before);
+  }
+}
+
 TEST(VardelModule, TailIsAnnouncedForLogicOnly) {
   for (const char* name : {"Logic Pro", "Bitwig Studio"}) {
     host::HostedPlugin plugin(Product(), name);
@@ -242,7 +283,127 @@ TEST(VardelModule, ProcessingWithAutomationAllocatesNothing) {
   EXPECT_EQ(guard.Count(), 0u);
 }
 
+TEST(VardelModule, AProgramChangeInABlockAllocatesNothingAndRestoresOnTheUiThread) {
+  host::HostedPlugin plugin(Product());
+  ASSERT_TRUE(plugin.Start(48000, 256, false));
+  std::vector<float> l(256, 0.1f), r(256, -0.1f);
+  float* io[2] = {l.data(), r.data()};
+  ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);
+  const auto vocals = plugin.NormalisedFromText(kProgramParamId, "Vocals");
+  ASSERT_TRUE(vocals.has_value());
+  {
+    vardel::test::AllocationGuard guard;
+    plugin.QueueAutomation(kProgramParamId, *vocals, 17);
+    ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);
+    plugin.QueueAutomation(kProgramParamId, *vocals, 0);
+    ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);
+    EXPECT_EQ(guard.Count(), 0u);
+  }
+  // The host's next read from its UI thread finds the preset restored.
+  EXPECT_EQ(plugin.ControllerValue(kProgramParamId), *vocals);
+  auto** ctrl = plugin.Controller();
+  EXPECT_EQ(Vtbl(ctrl)->normalised_parameter_to_plain(ctrl, 0, plugin.ControllerValue(0)), 69.6875);
+  EXPECT_EQ(plugin.TextFromNormalised(3, plugin.ControllerValue(3)), "From Play to Stop");
+  EXPECT_EQ(plugin.TextFromNormalised(4, plugin.ControllerValue(4)), "200.0");
+  EXPECT_EQ(plugin.TextFromNormalised(5, plugin.ControllerValue(5)), "10000.0");
+}
+
+// Speech over a room that rings at a few narrow resonances, both channels alike, played through
+// an instance block by block; channel 0 of the output is kept.
+std::vector<double> SpeechMaterial(double seconds, unsigned seed) {
+  vardel::test::SpeechOverResonances source(48000, {700.0, 1250.0, 2900.0, 4700.0}, seed);
+  std::vector<double> x(static_cast<std::size_t>(seconds * 48000));
+  source.Fill(x.data(), static_cast<int>(x.size()));
+  return x;
+}
+
+struct Player {
+  static constexpr int kBlock = 256;
+  explicit Player(host::HostedPlugin& hosted) : plugin(hosted) {}
+  void Play(const std::vector<double>& x, std::size_t fromBlock, std::size_t blocks, bool playing) {
+    std::vector<double> l(kBlock), r(kBlock), ol(kBlock), or_(kBlock);
+    double* in[2] = {l.data(), r.data()};
+    double* out[2] = {ol.data(), or_.data()};
+    for (std::size_t b = fromBlock; b < fromBlock + blocks; ++b) {
+      std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(b * kBlock), kBlock, l.begin());
+      r = l;
+      ASSERT_EQ(plugin.Process(in, out, 2, kBlock, {.playing = playing}), V3_OK);
+      heard.insert(heard.end(), ol.begin(), ol.end());
+    }
+  }
+  host::HostedPlugin& plugin;
+  std::vector<double> heard;
+};
+
+double WindowDb(const std::vector<double>& x, std::size_t start, std::size_t n) {
+  double sum = 0;
+  for (std::size_t i = start; i < start + n; ++i) sum += x[i] * x[i];
+  return 10 * std::log10(sum / static_cast<double>(n) + 1e-30);
+}
+
+// Learning in "From Play to Stop" with "Effect amount" at 100 %; the transport stops after
+// learnBlocks blocks, so the cuts start in the block after them.
+void Learn(host::HostedPlugin& plugin, Player& player, const std::vector<double>& x, std::size_t learnBlocks) {
+  ASSERT_TRUE(plugin.Start(48000, Player::kBlock, true));
+  plugin.QueueChange(0, 1.0);
+  plugin.QueueChange(3, 1.0);
+  player.Play(x, 0, learnBlocks, true);
+}
+
+// When learning completes the cuts start whole: the first 60 ms of filtered output stay within
+// 1 dB, 5 ms window by 5 ms window, of the same audio through an instance that has been filtering
+// it with the same learned state for a second already.
+TEST(VardelModule, AfterLearningTheFirstSixtyMillisecondsStayAtTheSteadyLevel) {
+  const std::vector<double> x = SpeechMaterial(8, 11);
+  const std::size_t learnBlocks = 6 * 48000 / Player::kBlock, second = 48000 / Player::kBlock;
+  host::HostedPlugin learner(Product());
+  Player heard(learner);
+  Learn(learner, heard, x, learnBlocks);
+  heard.Play(x, learnBlocks, 20, false);  // the stop completes learning in the first of these
+  const auto state = learner.SaveState().value();
+  ASSERT_NE(std::string(state.begin(), state.end()).find("\"filtersSetup\":true"), std::string::npos);
+
+  host::HostedPlugin twin(Product());
+  ASSERT_TRUE(twin.LoadState(state));
+  ASSERT_TRUE(twin.Start(48000, Player::kBlock, true));
+  Player steady(twin);
+  steady.Play(x, learnBlocks - second, second + 20, false);
+
+  const std::size_t window = 240;  // 5 ms
+  for (std::size_t w = 0; w < 12; ++w) {
+    EXPECT_NEAR(WindowDb(heard.heard, learnBlocks * Player::kBlock + w * window, window),
+                WindowDb(steady.heard, second * Player::kBlock + w * window, window), 1.0)
+        << "window " << w;
+  }
+}
+
+// However the peak list moves while it learns on speech, no frequency ends up with more than the
+// deepest learned cut, 18 dB, and no two bands share a frequency.
+TEST(VardelModule, LearnedCutsOnSpeechNeverExceedEighteenDecibelsAtAnyFrequency) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    const std::vector<double> x = SpeechMaterial(11, seed);
+    host::HostedPlugin plugin(Product());
+    Player player(plugin);
+    Learn(plugin, player, x, 10 * 48000 / Player::kBlock);
+    player.Play(x, 10 * 48000 / Player::kBlock, 1, false);
+    const auto state = plugin.SaveState().value();
+    std::int32_t length = 0;
+    std::memcpy(&length, state.data(), 4);
+    const auto document = nlohmann::json::parse(state.begin() + 4, state.begin() + 4 + length);
+    ASSERT_TRUE(document["filtersSetup"].get<bool>());
+    std::map<double, double> cutAt;
+    int enabled = 0;
+    for (const auto& band : document["filters"]) {
+      if (!band["e"].get<bool>()) continue;
+      ++enabled;
+      cutAt[band["f"].get<double>()] += band["g"].get<double>();
+    }
+    EXPECT_GT(enabled, 0);
+    EXPECT_EQ(cutAt.size(), static_cast<std::size_t>(enabled));
+    for (const auto& [hz, cut] : cutAt) EXPECT_GE(cut, -18.0 - 1e-9) << hz << " Hz";
+  }
+}
+
 }  // namespace
 }  // namespace vardel::vst3::test
-
-#endif

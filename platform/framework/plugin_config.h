@@ -43,6 +43,9 @@ struct PluginConfig {
   std::int32_t minHeight = 0;
   std::int32_t maxHeight = 0;
   bool hostMayResize = false;
+  // Windows hosts open the editor at its size times the display scale; when the web view is ready
+  // the size is divided back by a recorded scale (see WebViewEditorDelegate::SetDisplayScale).
+  bool dividesEditorSizeByDisplayScale = true;
   std::string bundleId;    // macOS only; empty elsewhere
   std::string appGroupId;  // macOS only; empty elsewhere
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/framework/deliverable.h"
 #include "platform/vst3/wrapped_plugin.h"
 
 namespace vardel::vst3 {
@@ -17,8 +18,7 @@ struct VendorInfo {
 };
 
 struct PluginClass {
-  // The four 32-bit words of the class ID; the factory lays them out in the byte order of the
-  // platform's hosts (each word most significant byte first on Linux and macOS).
+  // The four 32-bit words of the class ID; the factory lays them out in idByteOrder.
   std::array<uint32_t, 4> idWords{};
   std::string name;
   std::string subCategories;
@@ -26,6 +26,9 @@ struct PluginClass {
   VendorInfo vendor;
   // Builds a new plug-in; may throw (construction failure hands the host no instance).
   std::unique_ptr<WrappedPlugin> (*create)() = nullptr;
+  // The layout the deliverable's hosts read: each word most significant byte first on Linux and
+  // macOS, a GUID's on Windows.
+  ClassIdByteOrder idByteOrder = ClassIdByteOrder::kMostSignificantFirst;
 };
 
 // Defined once per module: the class that module's factory publishes.

@@ -3,10 +3,17 @@
 
 #include "platform/vst3/framework_plugin.h"
 #include "platform/vst3/plugin_class.h"
+#include "platform/vst3/vst3_abi.h"
 #include "plugin/configuration.h"
 #include "plugin/vardel_orvanthe.h"
 
 namespace vardel::vst3 {
+
+// The interface IDs of the VST3 headers follow the platform's GUID layout; the class ID the
+// deliverable publishes must be laid out the same way.
+static_assert(BuildDeliverableConfig().classIdByteOrder ==
+                  (V3_COM_COMPAT ? ClassIdByteOrder::kComCompatible : ClassIdByteOrder::kMostSignificantFirst),
+              "the deliverable's class-ID layout is not the one of this platform's hosts");
 
 const PluginClass& ModuleClass() {
   static const PluginClass cls{
@@ -16,6 +23,7 @@ const PluginClass& ModuleClass() {
       std::string(kPluginVersionText),
       {std::string(kMakerName), "https://vardel.audio/", "support@vardel.audio"},
       [] { return std::unique_ptr<WrappedPlugin>(new FrameworkPlugin(NewPluginInstance(InstanceInfo{}))); },
+      BuildDeliverableConfig().classIdByteOrder,
   };
   return cls;
 }

@@ -1,8 +1,7 @@
 #include "platform/vst3/framework_plugin.h"
 
+#include <algorithm>
 #include <cmath>
-
-#include "platform/framework/deliverable.h"
 
 namespace vardel::vst3 {
 
@@ -42,7 +41,7 @@ void FrameworkPlugin::DetachEditor(webview::WebView* view) {
 }
 
 uint32_t FrameworkPlugin::IdlePeriodMs() const {
-  return static_cast<uint32_t>(BuildDeliverableConfig().idleTimerPeriodMs);
+  return static_cast<uint32_t>(std::max<std::int32_t>(plugin_->GetConfig().idleTimerPeriodMs, 1));
 }
 
 void FrameworkPlugin::OnHostParameterSet(int32_t index, double normalised) {

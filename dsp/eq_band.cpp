@@ -6,9 +6,9 @@
 
 #include "dsp/band_update_lock.h"
 #include "dsp/bell_glide.h"
+#include "dsp/cookbook_designs.h"
 #include "platform/filters/butterworth.h"
 #include "platform/filters/direct_form_ii.h"
-#include "platform/filters/rbj.h"
 #include "platform/filters/smoothed_filter_design.h"
 
 namespace vardel {

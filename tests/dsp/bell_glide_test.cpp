@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "dsp/cookbook_designs.h"
 #include "dsp/eq_band.h"
-#include "platform/filters/rbj.h"
 #include "platform/filters/smoothed_filter_design.h"
 
 namespace vardel {

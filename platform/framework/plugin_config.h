@@ -43,6 +43,9 @@ struct PluginConfig {
   std::int32_t minHeight = 0;
   std::int32_t maxHeight = 0;
   bool hostMayResize = false;
+  // Windows hosts scale the editor up for a high-DPI display before the web view exists; the
+  // delegate divides the stored size by that scale again once the view is ready.
+  bool dividesEditorSizeByDisplayScale = false;
   std::string bundleId;    // macOS only; empty elsewhere
   std::string appGroupId;  // macOS only; empty elsewhere
 };

@@ -152,7 +152,7 @@ void WebViewEditorDelegate::HandlePageMessage(std::string_view text) {
 }
 
 void WebViewEditorDelegate::HandleWebViewReady() {
-  if (displayScale_ > 1.0f) {
+  if (GetConfig().dividesEditorSizeByDisplayScale && displayScale_ > 1.0f) {
     SetEditorSize(static_cast<std::int32_t>(static_cast<float>(GetEditorWidth()) / displayScale_),
                   static_cast<std::int32_t>(static_cast<float>(GetEditorHeight()) / displayScale_));
   }

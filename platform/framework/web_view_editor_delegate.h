@@ -65,8 +65,8 @@ public:
 
   // ---- Editor size.
   // Windows glue: the display scale of the host's window, recorded when the editor window opens
-  // (after it has resized the editor to the scaled size). When it is above 1, readiness divides
-  // the stored size by it again. Other platforms never record one.
+  // (after it has resized the editor to the scaled size). When it is above 1 and the configuration
+  // asks for it, readiness divides the stored size by it again.
   void SetDisplayScale(float scale) noexcept { displayScale_ = scale; }
   float GetDisplayScale() const noexcept { return displayScale_; }
   // The page asked for a new size: store it and ask the host to follow. The size is kept within

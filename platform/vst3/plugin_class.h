@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/framework/deliverable.h"
 #include "platform/vst3/wrapped_plugin.h"
 
 namespace vardel::vst3 {
@@ -17,9 +18,11 @@ struct VendorInfo {
 };
 
 struct PluginClass {
-  // The four 32-bit words of the class ID; the factory lays them out in the byte order of the
-  // platform's hosts (each word most significant byte first on Linux and macOS).
+  // The four 32-bit words of the class ID and how the factory lays them out in bytes: the order
+  // the deliverable's hosts read (the GUID layout on Windows, each word most significant byte
+  // first elsewhere).
   std::array<uint32_t, 4> idWords{};
+  ClassIdByteOrder idByteOrder = ClassIdByteOrder::kMostSignificantFirst;
   std::string name;
   std::string subCategories;
   std::string version;

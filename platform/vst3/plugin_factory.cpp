@@ -137,11 +137,8 @@ const v3_plugin_factory_cpp kFactoryVtbl{
 }  // namespace
 
 void ModuleClassId(v3_tuid out) noexcept {
-  // Windows hosts read the first two words as a GUID's little-endian fields; the others read every
-  // word most significant byte first. The deliverable records list the same per platform.
-  constexpr ClassIdByteOrder kOrder =
-      V3_COM_COMPAT ? ClassIdByteOrder::kComCompatible : ClassIdByteOrder::kMostSignificantFirst;
-  const auto bytes = ClassIdBytes(ModuleClass().idWords, kOrder);
+  const PluginClass& cls = ModuleClass();
+  const auto bytes = ClassIdBytes(cls.idWords, cls.idByteOrder);
   std::memcpy(out, bytes.data(), bytes.size());
 }
 

@@ -11,6 +11,7 @@ namespace vardel::vst3 {
 const PluginClass& ModuleClass() {
   static const PluginClass cls{
       {0xF2AEE70D, 0x00DE4F4E, static_cast<uint32_t>(kPluginMakerId), static_cast<uint32_t>(kPluginUniqueId)},
+      BuildDeliverableConfig().classIdByteOrder,
       std::string(kPluginName),
       "Fx|Equalizer",
       std::string(kPluginVersionText),

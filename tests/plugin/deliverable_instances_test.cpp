@@ -72,6 +72,17 @@ TEST_P(DeliverableInstance, SpectrumFrameFrequenciesInTheDeliverablesForm) {
   EXPECT_EQ(frame["freqs"][255], 20000.0);
 }
 
+// Windows hosts have scaled the editor up for the display before the view is ready; only the
+// Windows deliverables divide the stored size again.
+TEST_P(DeliverableInstance, ReadinessDividesTheEditorSizeByTheDisplayScaleOnWindowsOnly) {
+  plugin.SetDisplayScale(1.5f);
+  plugin.SetEditorSize(1200, 900);
+  session.view.ReportReady();
+  const bool windows = GetParam().deliverable == Deliverable::kWindowsVst3 || GetParam().deliverable == Deliverable::kWindowsAax;
+  EXPECT_EQ(plugin.GetEditorWidth(), windows ? 800 : 1200);
+  EXPECT_EQ(plugin.GetEditorHeight(), windows ? 600 : 900);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryDeliverable, DeliverableInstance,
     ::testing::Values(Case{Deliverable::kLinuxVst3, "1.1.2", 10102, "623.9"},

@@ -192,6 +192,7 @@ namespace vardel::vst3 {
 const PluginClass& ModuleClass() {
   static const PluginClass cls{
       {0x12345678, 0x9ABCDEF0, 0x50726F62, 0x65000001},
+      BuildDeliverableConfig().classIdByteOrder,
       "Probe",
       "Fx|Equalizer",
       "0.0.1",

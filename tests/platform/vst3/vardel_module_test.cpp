@@ -11,6 +11,7 @@
 
 #include "allocation_guard.h"
 #include "host/hosted_plugin.h"
+#include "platform/framework/deliverable.h"
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
 #include "parameter_table.h"
@@ -50,9 +51,16 @@ TEST(VardelModule, FactoryAndClassInformationFieldByField) {
   EXPECT_EQ(again, factory);  // one factory, a reference for each caller
   EXPECT_EQ(Release(again), 1u);
 
-  // 0xF2AEE70D, 0x00DE4F4E, 'Vrdl', 'gCUy', each word most significant byte first.
-  const uint8_t expectedId[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E,
-                                  'V',  'r',  'd',  'l',  'g',  'C',  'U',  'y'};
+  // 0xF2AEE70D, 0x00DE4F4E, 'Vrdl', 'gCUy': Windows hosts read a GUID (the first word and the two
+  // halves of the second least significant byte first), the others every word most significant
+  // byte first.
+  const uint8_t mostSignificantFirst[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E,
+                                            'V',  'r',  'd',  'l',  'g',  'C',  'U',  'y'};
+  const uint8_t comCompatible[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F,
+                                     'V',  'r',  'd',  'l',  'g',  'C',  'U',  'y'};
+  const bool windows = BuildDeliverableConfig().classIdByteOrder == ClassIdByteOrder::kComCompatible;
+  EXPECT_EQ(windows, BuildDeliverableConfig().deliverable == Deliverable::kWindowsVst3);
+  const uint8_t* expectedId = windows ? comCompatible : mostSignificantFirst;
   auto** f2 = reinterpret_cast<v3_plugin_factory_2**>(factory);
   v3_class_info_2 info{};
   ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &info), V3_OK);

@@ -1,7 +1,10 @@
 #include "plugin/preferences.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -53,9 +56,11 @@ TEST(Preferences, MissingFolderIsCreatedAndReadsAuto) {
   ASSERT_FALSE(std::filesystem::exists(sandbox.Folder()));
   EXPECT_EQ(ReadPreferencesFile(folder), kUiModeAuto);
   ASSERT_TRUE(std::filesystem::is_directory(sandbox.Folder()));
+#if !defined(_WIN32)
   struct stat info {};
   ASSERT_EQ(::stat(sandbox.Folder().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0002, 0u) << "the settings folder must not be world-writable";
+#endif
 }
 
 TEST(Preferences, RoundTripReplacesTheWholeFile) {
@@ -99,6 +104,7 @@ TEST(Preferences, WritingNeverCreatesTheFolderNorHalfAFile) {
   EXPECT_FALSE(WritePreferencesFile(folder, 2));
   EXPECT_FALSE(std::filesystem::exists(sandbox.Folder()));
 
+#if !defined(_WIN32)
   // A folder we may not write into keeps its old file untouched.
   ASSERT_TRUE(folder.CreateIfMissing());
   const auto file = sandbox.Folder() / "preferences.json";
@@ -109,8 +115,10 @@ TEST(Preferences, WritingNeverCreatesTheFolderNorHalfAFile) {
     EXPECT_EQ(SettingsSandbox::ReadFile(file), R"({"dark":2})");
   }
   std::filesystem::permissions(sandbox.Folder(), std::filesystem::perms::owner_all);
+#endif
 }
 
+#if !defined(_WIN32)
 TEST(SettingsFolder, FollowsXdgDataHomeOrFallsBackToHome) {
   SettingsSandbox sandbox;
   EXPECT_EQ(SettingsFolder::ForCurrentUser().Path(), sandbox.Root() / "VardelOrvanthe");
@@ -123,6 +131,7 @@ TEST(SettingsFolder, FollowsXdgDataHomeOrFallsBackToHome) {
   EXPECT_EQ(SettingsFolder::ForCurrentUser().Path(), std::filesystem::path("/home/someone/.local/share/VardelOrvanthe"));
   ::setenv("HOME", home.c_str(), 1);
 }
+#endif
 
 TEST(SettingsFolder, CreatesOneLevelOnly) {
   SettingsSandbox sandbox;

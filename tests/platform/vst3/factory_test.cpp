@@ -35,8 +35,13 @@ TEST(Vst3Factory, GetPluginFactoryReturnsOneSharedFactoryWithAReferencePerCall) 
   // The module holds one reference, we hold two more: releasing ours leaves the module's.
   EXPECT_EQ(Release(a), 2u);
   EXPECT_EQ(Release(b), 1u);
+#if defined(_WIN32)
+  EXPECT_NE(ProbeModule().Symbol("InitDll"), nullptr);
+  EXPECT_NE(ProbeModule().Symbol("ExitDll"), nullptr);
+#else
   EXPECT_NE(ProbeModule().Symbol("ModuleEntry"), nullptr);
   EXPECT_NE(ProbeModule().Symbol("ModuleExit"), nullptr);
+#endif
 }
 
 TEST(Vst3Factory, AnswersEveryFactoryInterfaceAndRefusesOthers) {

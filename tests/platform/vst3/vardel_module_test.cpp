@@ -21,13 +21,16 @@
 namespace vardel::vst3::test {
 namespace {
 
-// Instances read and write their settings folder: keep it inside the build tree.
+// Instances read and write their settings folder: on Linux, one in the temporary folder. The
+// Windows suite runs in a Wine prefix made for the run and uses its real settings folder.
 class ProductEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
+#if !defined(_WIN32)
     const auto dir = std::filesystem::temp_directory_path() / "vardel-vst3-module-test";
     std::filesystem::create_directories(dir);
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
+#endif
   }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ProductEnvironment);
@@ -235,6 +238,9 @@ TEST(VardelModule, TailIsAnnouncedForLogicOnly) {
 }
 
 TEST(VardelModule, ProcessingWithAutomationAllocatesNothing) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a Windows module carries its own operator new, which a host's guard cannot see";
+#endif
   host::HostedPlugin plugin(Product());
   ASSERT_TRUE(plugin.Start(48000, 256, false));
   std::vector<float> l(1000, 0.1f), r(1000, -0.1f);

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "allocation_guard.h"
 #include "host/hosted_plugin.h"
@@ -15,6 +18,11 @@
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
 #include "parameter_table.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <shlobj.h>
+#endif
 
 #ifdef VARDEL_PRODUCT_BUNDLE
 
@@ -77,6 +85,58 @@ TEST(VardelModule, FactoryAndClassInformationFieldByField) {
   EXPECT_STREQ(info.version, "1.1.2");
   EXPECT_STREQ(info.sdk_version, "VST 3.7.7");
 }
+
+// Hosts that read the bundle's module information instead of loading it must see what the
+// factory publishes.
+TEST(VardelModule, ModuleInformationInTheBundleMatchesTheFactory) {
+  std::ifstream file(std::filesystem::path(VARDEL_PRODUCT_BUNDLE) / "Contents" / "Resources" / "moduleinfo.json");
+  ASSERT_TRUE(file);
+  const auto info = nlohmann::json::parse(file);
+  auto** factory = Product().Factory();
+  v3_factory_info vendor{};
+  ASSERT_EQ(Vtbl(factory)->get_factory_info(factory, &vendor), V3_OK);
+  auto** f2 = reinterpret_cast<v3_plugin_factory_2**>(factory);
+  v3_class_info_2 cls{};
+  ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &cls), V3_OK);
+
+  EXPECT_EQ(info.at("Name"), cls.name);
+  EXPECT_EQ(info.at("Version"), cls.version);
+  const auto& factoryInfo = info.at("Factory Info");
+  EXPECT_EQ(factoryInfo.at("Vendor"), vendor.vendor);
+  EXPECT_EQ(factoryInfo.at("URL"), vendor.url);
+  EXPECT_EQ(factoryInfo.at("E-Mail"), vendor.email);
+  EXPECT_EQ(factoryInfo.at("Flags").at("Unicode"), true);
+  ASSERT_EQ(info.at("Classes").size(), 1u);
+  const auto& c = info.at("Classes")[0];
+  // The text form names the four words, whatever byte order the binary uses.
+  EXPECT_EQ(c.at("CID"), "F2AEE70D00DE4F4E5672646C67435579");
+  EXPECT_EQ(c.at("Category"), cls.category);
+  EXPECT_EQ(c.at("Name"), cls.name);
+  EXPECT_EQ(c.at("Vendor"), cls.vendor);
+  EXPECT_EQ(c.at("Version"), cls.version);
+  EXPECT_EQ(c.at("SDKVersion"), cls.sdk_version);
+  EXPECT_EQ(c.at("Sub Categories"), nlohmann::json({"Fx", "Equalizer"}));
+  EXPECT_EQ(c.at("Class Flags"), cls.class_flags);
+  EXPECT_EQ(c.at("Cardinality"), cls.cardinality);
+}
+
+#if defined(_WIN32)
+// No WebView2 in this build: hosts show their generic controls.
+TEST(VardelModule, TheWindowsModuleOffersNoEditorView) {
+  host::HostedPlugin plugin(Product());
+  auto** ctrl = plugin.Controller();
+  EXPECT_EQ(Vtbl(ctrl)->create_view(ctrl, "editor"), nullptr);
+}
+
+// The module's instances keep their settings in the user's local application data (inside the
+// Wine prefix of the run): a new instance makes the folder.
+TEST(VardelModule, AnInstanceMakesTheSettingsFolderInTheUsersLocalApplicationData) {
+  wchar_t base[MAX_PATH] = {};
+  ASSERT_TRUE(SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base)));
+  host::HostedPlugin plugin(Product());
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(base) / L"VardelOrvanthe"));
+}
+#endif
 
 TEST(VardelModule, InstancesCreatedFromTwoThreadsBothWork) {
   std::unique_ptr<host::HostedPlugin> a, b;

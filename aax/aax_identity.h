@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/aax/four_char_code.h"
-#include "platform/framework/deliverable.h"
+#include "plugin/deliverables.h"
 #include "plugin/configuration.h"
 
 namespace vardel {
@@ -15,7 +15,7 @@ inline constexpr std::string_view kAaxPluginName = kPluginName;
 inline constexpr std::string_view kAaxManufacturerName = kMakerName;
 inline constexpr aax::AAX_CTypeID kAaxManufacturerId = static_cast<aax::AAX_CTypeID>(kPluginMakerId);
 inline constexpr aax::AAX_CTypeID kAaxProductId = static_cast<aax::AAX_CTypeID>(kPluginUniqueId);
-// Version 1.1.1 (0x10101), whichever deliverable the build makes: this is the AAX deliverable's.
+// The AAX deliverable's own version, whichever deliverable the build makes.
 inline constexpr std::uint32_t kAaxPackageVersion =
     static_cast<std::uint32_t>(DeliverableConfigFor(Deliverable::kWindowsAax).version);
 inline constexpr std::string_view kAaxChannelIo = kChannelLayouts;

@@ -1,6 +1,6 @@
 #pragma once
 // The AAX deliverable's plug-in class: the plug-in as every deliverable has it, speaking as the AAX
-// deliverable (version 1.1.1), with the view interface through which the framework's AAX editor
+// deliverable (its own version), with the view interface through which the framework's AAX editor
 // glue attaches the host's view container.
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "dsp/biquad_designs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dsp/fast_math.h"
@@ -102,13 +103,19 @@ void DesignPeakBiquad(Dsp::Biquad& coefficients, double sampleRate, double centr
   // 1 - w^2 / 2, which puts the centre about 10 % below the asked frequency at every frequency in
   // use; a learned cut, a few hundredths of an octave wide, would then miss its resonance entirely.
   // One joint sine and cosine per design costs little even while all bands glide.
-  const double w0 = Omega(centreHz, sampleRate);
+  // A bell at -f is the bell at f; one at or beyond Nyquist has nothing to cut at this rate.
+  const double w0 = std::fabs(Omega(centreHz, sampleRate));
   const SineCosine sc = Exact(w0);
-  const double alpha = sc.s != 0 ? AlphaFromBandwidth(sc.s, w0, bandwidthOctaves) : 0.0;
+  double bandwidth = bandwidthOctaves;
+  // The correction w0 / sin(w0) grows without bound toward Nyquist: a wide bell there would turn
+  // into a cut of the whole spectrum. Its upper edge, w0 * 2^(BW / 2), is kept at Nyquist instead.
+  // Below a quarter of the rate that takes more than two octaves, so the usual bells skip the log.
+  if ((w0 > kHalfPi || bandwidth > 2) && w0 < kPi) bandwidth = std::min(bandwidth, 2 * std::log2(kPi / w0));
+  const double alpha = sc.s != 0 && w0 < kPi ? AlphaFromBandwidth(sc.s, w0, bandwidth) : 0.0;
   const double a = AmplitudeFromDb(gainDb);
   // At 0 Hz (s == 0) the cookbook bell is flat but has a double pole on the unit circle, whose
-  // state grows without bound; at Nyquist the bandwidth correction overflows. Either way the band
-  // cannot cut anything, so it passes the signal through unchanged.
+  // state grows without bound. Such a band cannot cut anything, so it passes the signal through
+  // unchanged, as does any design that does not come out finite.
   if (alpha == 0 || !std::isfinite(alpha)) {
     coefficients.setCoefficients(1, 0, 0, 1, 0, 0);
     return;

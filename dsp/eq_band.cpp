@@ -108,6 +108,8 @@ void eqBand::BuildFilterSets() {
     }
   }
   for (double& offset : randomOffsets) offset = std::rand() / (RAND_MAX / 5.0);
+  startAtTarget = true;
+  resting = false;
 }
 
 void eqBand::ReleaseFilterSets() {
@@ -204,12 +206,51 @@ void eqBand::ApplyQ() {
 
 void eqBand::ApplyGain() {
   std::lock_guard lock(BandUpdateLock);
+  const double applied = engaged ? gainDb : 0.0;
   for (int c = 0; c < kChannelSlots; ++c) {
-    const double v = Modulated(gainDb, c);
+    const double v = Modulated(applied, c);
     for (auto* f : {primaryFilters[filterType][c].get(), alternateFilters[filterType][c].get()}) {
       if (f && Has(*f, Dsp::idGain)) f->setParamById(Dsp::idGain, v);
     }
   }
+}
+
+void eqBand::SetBandEngaged(bool on) {
+  if (on == engaged) return;
+  engaged = on;
+  ApplyGain();
+}
+
+bool eqBand::GlideUnderWay() const noexcept {
+  const FilterTable& table = useAlternateSet ? alternateFilters : primaryFilters;
+  for (int c = 0; c < std::clamp(bandChannelCount, 1, kChannelSlots); ++c) {
+    const auto& f = table[filterType][c];
+    if (f && f->getRemainingTransition() > 0) return true;
+  }
+  return false;
+}
+
+bool eqBand::PrepareToProcess() noexcept {
+  if (startAtTarget) {
+    for (int c = 0; c < kChannelSlots; ++c) {
+      for (auto* f : {primaryFilters[filterType][c].get(), alternateFilters[filterType][c].get()}) {
+        if (!f) continue;
+        f->settle();
+        f->reset();
+      }
+    }
+  } else if (resting && (engaged || GlideUnderWay())) {
+    // A flat bell passes its input exactly whatever its state, so clearing the state of a band
+    // that stopped while flat is silent, and nothing it held before can ring into the new cut.
+    for (int c = 0; c < kChannelSlots; ++c) {
+      for (auto* f : {primaryFilters[filterType][c].get(), alternateFilters[filterType][c].get()}) {
+        if (f) f->reset();
+      }
+    }
+  }
+  startAtTarget = false;
+  resting = !engaged && !GlideUnderWay();
+  return !resting;
 }
 
 void eqBand::ResetActiveFilters() noexcept {
@@ -255,7 +296,7 @@ void eqBand::SetDynamic(bool on) {
 }
 
 void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept {
-  if (muted || !enabled) return;
+  if (muted || !enabled || !PrepareToProcess()) return;
   const int channelCount = std::clamp(bandChannelCount, 1, kChannelSlots);
 
   if (dynamic) {
@@ -321,7 +362,7 @@ void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept 
 }
 
 int eqBand::SteadySections(StereoSection* out, int capacity) noexcept {
-  if (muted || !enabled) return 0;
+  if (muted || !enabled || !PrepareToProcess()) return 0;
   const int channelCount = std::clamp(bandChannelCount, 1, kChannelSlots);
   if (dynamic || saturation || useAlternateSet) return -1;
   if (channelCount == 2 && (stereoMode == kMidOnly || stereoMode == kSideOnly)) return -1;

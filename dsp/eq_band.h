@@ -7,7 +7,8 @@
 // to the two filters of the current shape, processing runs the primary ones (or the alternate
 // ones on request), and the magnitude is that of the primary filter of channel 0. Every setting
 // glides over kBandTransitionSeconds of processed audio, except the frequency, which moves at
-// once.
+// once; a band's first processed sample after it is built, enabled or restarted already runs at
+// its settings.
 //
 // Threads: the Apply operations (and every setter that runs one) take BandUpdateLock; building
 // and releasing the filters take the band's own lock. FilterBlock (outside dynamic mode),
@@ -48,8 +49,22 @@ public:
   // Clears the signal history of the current shape's primary filters.
   void ResetActiveFilters() noexcept;
 
-  void SetBandEnabled(bool on) noexcept { enabled = on; }
+  // A band that goes from disabled to enabled starts afresh (RestartAtTarget): whatever it held
+  // from its earlier use, signal or glide, never reaches the new cut.
+  void SetBandEnabled(bool on) noexcept {
+    if (on && !enabled) startAtTarget = true;
+    enabled = on;
+  }
   bool IsBandEnabled() const noexcept { return enabled; }
+  // The next processed sample runs at the band's current settings from cleared signal state, with
+  // no glide toward them. New filters (construction, a rebuild) start this way too, so a cut is
+  // whole from its first sample instead of gliding in from the filters' build values.
+  void RestartAtTarget() noexcept { startAtTarget = true; }
+  // An engaged band (the default) applies its gain. A disengaged one glides to 0 dB, is processed
+  // until it is flat, and then passes audio untouched; engaged again, it glides back from 0 dB,
+  // from cleared signal state if it had stopped. The settings (GetBandGain included) stay as set.
+  void SetBandEngaged(bool on);
+  bool IsBandEngaged() const noexcept { return engaged; }
   void SetBandFrequency(std::int32_t hz);
   std::int32_t GetBandFrequency() const noexcept { return frequency; }
   void SetBandQ(double value);
@@ -105,6 +120,10 @@ private:
 
   double Modulated(double value, int channel) const noexcept;
   void ApplyOrderToPrimaries(std::int32_t n);
+  // Carries out a pending start before the band processes; false when the band rests (disengaged
+  // and flat) and passes the audio untouched.
+  bool PrepareToProcess() noexcept;
+  bool GlideUnderWay() const noexcept;
 
   std::int32_t bandSampleRate = 44100;
   std::int32_t bandChannelCount = 2;
@@ -119,6 +138,9 @@ private:
   bool dynamic = false;
   bool muted = false;
   bool useAlternateSet = false;
+  bool engaged = true;
+  bool resting = false;  // disengaged and flat: skipped, its signal state stale
+  bool startAtTarget = true;  // see RestartAtTarget
   double drive = 1.0;
   std::array<double, kChannelSlots> randomOffsets{};
   std::array<double, kChannelSlots> blockPeaks{};

@@ -51,9 +51,10 @@ std::optional<LearnedState> ReadLearnedState(const std::vector<uint8_t>& hostSta
   return state;
 }
 
-std::string LearnedStateJson(const LearnedState& state, const std::string& extraJsonMembers) {
-  nlohmann::json doc = nlohmann::json::parse("{" + extraJsonMembers + "}", nullptr, false);
-  if (!doc.is_object()) doc = nlohmann::json::object();
+std::string LearnedStateJson(const std::optional<LearnedState>& learned, nlohmann::json members) {
+  nlohmann::json doc = members.is_object() ? std::move(members) : nlohmann::json::object();
+  if (!learned) return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const LearnedState& state = *learned;
   doc["learningComplete"] = state.learningComplete;
   doc["effectAmount"] = state.effectAmount;
   doc["lowerLimit"] = state.lowerLimit;
@@ -68,7 +69,7 @@ std::string LearnedStateJson(const LearnedState& state, const std::string& extra
                             {"appliedGain", b.appliedGain},
                             {"inRange", b.inRange}});
   }
-  return doc.dump(2) + "\n";
+  return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 std::string LearnedStateTable(const LearnedState& state) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace vardel::host {
 
 struct LearnedBand {
@@ -30,9 +32,10 @@ struct LearnedState {
 // nullopt when the bytes hold no readable state document.
 std::optional<LearnedState> ReadLearnedState(const std::vector<uint8_t>& hostState);
 
-// The machine-readable report: {"bands":[{"appliedGain","frequency","inRange","learnedCut","q"}],
-// "effectAmount", "learningComplete", ...} plus the given extra members.
-std::string LearnedStateJson(const LearnedState& state, const std::string& extraJsonMembers);
+// The machine-readable report: the given members (an object: facts of the run) and, when a state
+// was read, {"bands":[{"appliedGain","frequency","inRange","learnedCut","q"}], "effectAmount",
+// "learningComplete", ...}. Text that is not UTF-8 (a path's bytes) is written with U+FFFD in place.
+std::string LearnedStateJson(const std::optional<LearnedState>& state, nlohmann::json members);
 
 // A short table for people.
 std::string LearnedStateTable(const LearnedState& state);

@@ -26,7 +26,7 @@ struct HostApplicationCalls {
     return V3_NO_INTERFACE;
   }
   static v3_result V3_API GetName(void* self, v3_str_128 name) {
-    vst3::Utf8ToUtf16(Self(self)->name_, name, 128);
+    vst3::Utf8ToUtf16(Self(self)->name_, name, vst3::kString128Units);
     return V3_OK;
   }
   static v3_result V3_API CreateInstance(void*, v3_tuid, v3_tuid, void** obj) {

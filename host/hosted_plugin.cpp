@@ -69,7 +69,7 @@ std::vector<HostParameter> HostedPlugin::Parameters() const {
   for (int32_t i = 0; i < count; ++i) {
     v3_param_info info{};
     if (vst3::Vtbl(controller_)->get_parameter_info(controller_, i, &info) != V3_OK) continue;
-    result.push_back({info.param_id, vst3::Utf16ToUtf8(info.title, 128), vst3::Utf16ToUtf8(info.units, 128),
+    result.push_back({info.param_id, vst3::Utf16ToUtf8(info.title), vst3::Utf16ToUtf8(info.units),
                       info.step_count, info.default_normalised_value, info.flags});
   }
   return result;
@@ -87,13 +87,17 @@ bool HostedPlugin::QueueChange(v3_param_id id, double normalised, int32_t sample
   return changes_.Add(id, sampleOffset, normalised);
 }
 
+bool HostedPlugin::QueueAutomation(v3_param_id id, double normalised, int32_t sampleOffset) {
+  return changes_.Add(id, sampleOffset, normalised);
+}
+
 double HostedPlugin::PlainToNormalised(v3_param_id id, double plain) const {
   return vst3::Vtbl(controller_)->plain_parameter_to_normalised(controller_, id, plain);
 }
 
 std::optional<double> HostedPlugin::NormalisedFromText(v3_param_id id, const std::string& text) const {
   v3_str_128 utf16{};
-  vst3::Utf8ToUtf16(text, utf16, 128);
+  vst3::Utf8ToUtf16(text, utf16);
   double value = 0.0;
   if (vst3::Vtbl(controller_)->get_parameter_value_for_string(controller_, id, utf16, &value) != V3_OK)
     return std::nullopt;
@@ -103,7 +107,7 @@ std::optional<double> HostedPlugin::NormalisedFromText(v3_param_id id, const std
 std::string HostedPlugin::TextFromNormalised(v3_param_id id, double normalised) const {
   v3_str_128 utf16{};
   if (vst3::Vtbl(controller_)->get_parameter_string_for_value(controller_, id, normalised, utf16) != V3_OK) return {};
-  return vst3::Utf16ToUtf8(utf16, 128);
+  return vst3::Utf16ToUtf8(utf16);
 }
 
 double HostedPlugin::ControllerValue(v3_param_id id) const {

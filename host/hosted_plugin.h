@@ -47,6 +47,8 @@ public:
   std::optional<v3_param_id> FindParameter(const std::string& title) const;
   // Queues a change for the next block, and tells the controller as a host's generic editor does.
   bool QueueChange(v3_param_id id, double normalised, int32_t sampleOffset = 0);
+  // Queues a change for the next block only, as the host's automation playback does.
+  bool QueueAutomation(v3_param_id id, double normalised, int32_t sampleOffset = 0);
   double PlainToNormalised(v3_param_id id, double plain) const;
   std::optional<double> NormalisedFromText(v3_param_id id, const std::string& text) const;
   std::string TextFromNormalised(v3_param_id id, double normalised) const;

@@ -71,15 +71,6 @@ void WriteBytes(const fs::path& path, const std::string& bytes, const char* what
   if (!file) throw std::runtime_error(std::string("cannot write the ") + what + " '" + path.string() + "'");
 }
 
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) < 0x20) continue;
-    out += c;
-  }
-  return out + "\"";
-}
 
 int Run(const RenderOptions& options) {
   ProgressBar bar(options.progress);
@@ -127,11 +118,10 @@ int Run(const RenderOptions& options) {
   const auto learned = ReadLearnedState(state);
   const double speed = wall > 0 ? session.ProcessedSeconds() / wall : 0.0;
   if (options.report) {
-    char extra[512];
-    std::snprintf(extra, sizeof extra, "\"input\":%s,\"output\":%s,\"sampleRate\":%.17g,\"channels\":%d,\"learningPasses\":%d,\"realtimeFactor\":%.6g",
-                  JsonString(inputName.string()).c_str(), JsonString(options.output.string()).c_str(), input.sampleRate,
-                  input.ChannelCount(), passes, speed);
-    const std::string json = learned ? LearnedStateJson(*learned, extra) : "{" + std::string(extra) + "}\n";
+    const nlohmann::json run = {{"input", inputName.string()},       {"output", options.output.string()},
+                                {"sampleRate", input.sampleRate},    {"channels", input.ChannelCount()},
+                                {"learningPasses", passes},          {"realtimeFactor", speed}};
+    const std::string json = LearnedStateJson(learned, run);
     if (*options.report == "-") std::cout << json;
     else WriteBytes(*options.report, json, "report");
   }

@@ -13,6 +13,7 @@ inline constexpr std::int32_t kAnalysisHop = 256;        // an analysis runs whe
 inline constexpr std::int32_t kBandCount = 50;
 inline constexpr double kMaxLearnedCutDb = -18.0;        // deepest learned cut after scaling
 inline constexpr std::int32_t kAutoLearnSeconds = 10;
+inline constexpr double kSwitchFadeSeconds = 0.005;      // crossfade of "Bypass" and "Delta"
 inline constexpr std::int32_t kLogicTailSamples = 0xffffff;
 inline constexpr std::int32_t kPeakFinderHarmonicCount = 60;
 inline constexpr std::int32_t kSpectrumPointCount = 256;  // points of a spectrum frame and the cut curve

@@ -1,12 +1,12 @@
 #pragma once
 // VardelOrvanthe's identity and fixed configuration. The deliverable being built (VST3 on Linux,
 // Windows or macOS, or AAX) is chosen by the build (VARDEL_DELIVERABLE); its record
-// (platform/framework/deliverable.h) holds the version and the idle timer's period.
+// (plugin/deliverables.h) holds the version and the idle timer's period.
 
 #include <cstdint>
 #include <string_view>
 
-#include "platform/framework/deliverable.h"
+#include "plugin/deliverables.h"
 #include "platform/framework/plugin_config.h"
 
 namespace vardel {

@@ -48,14 +48,24 @@ void VardelOrvanthe::SetBandsFromPeaks() noexcept {
   const double amount = EffectAmountScale();
 
   const std::size_t used = std::min(peaks.size(), static_cast<std::size_t>(kBandCount));
-  for (std::size_t j = 0; j < used; ++j) {
-    const SpectralPeak& p = peaks[j];
-    const double cut = PeakCutDb(reference, p.magnitude);
-    const double q = static_cast<double>(p.bin) / p.width;
-    if (!(cut < 0.0) || !(q > 0.0) || !std::isfinite(q)) continue;  // no cut to make: leave the band be
-
-    const auto hz = static_cast<std::int32_t>(std::int64_t{p.bin} * sampleRate.load() / kAnalysisFftSize);
+  for (std::size_t j = 0; j < bands.size(); ++j) {
     eqBand& band = *bands[j];
+    const SpectralPeak* p = j < used ? &peaks[j] : nullptr;
+    const double cut = p ? PeakCutDb(reference, p->magnitude) : 0.0;
+    const double q = p ? static_cast<double>(p->bin) / p->width : 0.0;
+    const auto hz = p ? static_cast<std::int32_t>(std::int64_t{p->bin} * sampleRate.load() / kAnalysisFftSize) : 0;
+    if (!(cut < 0.0) || !(q > 0.0) || !std::isfinite(q)) {
+      // No cut to make now. A band keeps the cut it learned for this same peak earlier in the run;
+      // any other band left from an earlier list (beyond today's peaks, or from a peak that has
+      // moved on) could sit on a frequency that another band now cuts, and the two would stack
+      // beyond the deepest learned cut.
+      if (!(p && band.IsBandEnabled() && band.GetBandFrequency() == hz)) {
+        band.SetBandEnabled(false);
+        learnedGains[j] = 0.0;
+      }
+      continue;
+    }
+
     band.SetBandEnabled(true);
     // Every block of learning sets the bands again; a setter that would apply the value the band
     // already has is skipped, which changes nothing (the band is not processed while learning, so

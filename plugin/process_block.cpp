@@ -73,10 +73,25 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
   // 5. Input history.
   for (std::int32_t i = 0; i < frames; ++i) inputHistory.Append(ChannelMean(inputs, channelCount, i));
 
-  // 6. Bypass: the input passes sample for sample, whatever it holds.
-  if (bypassOn) {
+  if (!switchesAtRest) {
+    bypassMix = bypassOn ? 1.0 : 0.0;
+    deltaMix = deltaOn ? 1.0 : 0.0;
+    switchesAtRest = true;
+  }
+
+  // 6. Bypass: once its crossfade has ended the input passes sample for sample, whatever it holds.
+  // Until then the block runs in full and fades to the input at its end (step 12).
+  const bool bypass = bypassOn;
+  if (bypass && bypassMix >= 1.0) {
+    bandsSatOut = true;
     CopyChannels(inputs, outputs, connected, frames);
     return;
+  }
+  if (bandsSatOut) {
+    // The bands skipped what played meanwhile: they start at their cuts from clean state rather
+    // than ring with what they held from before the bypass.
+    for (auto& band : bands) band->RestartAtTarget();
+    bandsSatOut = false;
   }
 
   // A non-finite input sample becomes silence before it can reach a band's signal state.
@@ -101,13 +116,9 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
     }
   }
 
-  // 7, 11, 12. Dry copy, filtering, delta.
-  if (filtersSetup) {
-    FilterWithLearnedBands(inputs, frames);
-  } else if (deltaOn) {
-    // Nothing is filtered while learning: the filtered signal minus the dry one is silence.
-    for (std::int32_t c = 0; c < channelCount; ++c) std::fill_n(inputs[c], frames, 0.0);
-  }
+  // 7, 11, 12. Dry copy, filtering, "Delta" and the "Bypass" crossfade. While learning nothing is
+  // filtered, so "Delta" (the filtered signal minus the dry one) is silence.
+  RenderBlock(inputs, frames, bypass);
 
   // 13. Output copy.
   CopyChannels(inputs, outputs, connected, frames);
@@ -142,48 +153,74 @@ void VardelOrvanthe::AnalyseInput() noexcept {
   if (!learningComplete) peakFinder->FindPeaks();
 }
 
-void VardelOrvanthe::FilterWithLearnedBands(double** inputs, std::int32_t frames) noexcept {
-  // The bands that lie strictly between the limits at this block, in index order.
-  const double lower = GetParam(kParamLowerLimit)->Value();
-  const double upper = GetParam(kParamUpperLimit)->Value();
+void VardelOrvanthe::RenderBlock(double** inputs, std::int32_t frames, bool bypass) noexcept {
+  // The bands that lie strictly between the limits at this block cut; a band that has just left
+  // them glides flat (and one that returns glides back) instead of switching in one sample.
   std::array<eqBand*, kBandCount> active;
   std::size_t activeCount = 0;
-  for (auto& band : bands) {
-    const double f = band->GetBandFrequency();
-    if (band->IsBandEnabled() && lower < f && f < upper) active[activeCount++] = band.get();
+  if (filtersSetup) {
+    const double lower = GetParam(kParamLowerLimit)->Value();
+    const double upper = GetParam(kParamUpperLimit)->Value();
+    for (auto& band : bands) {
+      if (!band->IsBandEnabled()) continue;
+      const double f = band->GetBandFrequency();
+      band->SetBandEngaged(lower < f && f < upper);
+      active[activeCount++] = band.get();
+    }
   }
+
+  // "Delta" and "Bypass" move over kSwitchFadeSeconds, one step per frame, so that switching
+  // either never jumps the output; each needs the dry input while it is on or fading.
+  const bool delta = deltaOn;
+  const double fadeStep = 1.0 / std::max(1.0, kSwitchFadeSeconds * sampleRate.load());
+  const bool needDry = delta || deltaMix > 0.0 || bypass || bypassMix > 0.0;
 
   // A host that sends more frames than it announced still gets every frame filtered and
   // delta-correct: the dry buffers hold one announced block, so the block runs in slices of that.
-  const bool delta = deltaOn;
   const std::int32_t slice = static_cast<std::int32_t>(dryBuffers[0].size());
   for (std::int32_t offset = 0; offset < frames; offset += slice) {
     const std::int32_t n = std::min(slice, frames - offset);
     double* channels[2] = {inputs[0] + offset, channelCount > 1 ? inputs[1] + offset : nullptr};
-    if (delta) {
+    if (needDry) {
       for (std::int32_t c = 0; c < channelCount; ++c) std::copy_n(channels[c], n, dryBuffers[static_cast<std::size_t>(c)].data());
     }
-    FilterBandSeries(active.data(), activeCount, channels, n);
+    if (activeCount > 0) FilterSlice(active.data(), activeCount, channels, n);
+    if (!needDry) continue;
 
-    // Finite input through stable filters stays finite unless it overflows; if it did, the bands
-    // start afresh rather than ringing NaN for the rest of the session.
-    bool finite = true;
-    for (std::int32_t c = 0; c < channelCount; ++c) {
-      for (std::int32_t i = 0; i < n; ++i) finite &= std::isfinite(channels[c][i]);
+    const double* dry[2] = {dryBuffers[0].data(), dryBuffers[1].data()};
+    if (delta || deltaMix > 0.0) {
+      for (std::int32_t i = 0; i < n; ++i) {
+        deltaMix = delta ? std::min(1.0, deltaMix + fadeStep) : std::max(0.0, deltaMix - fadeStep);
+        for (std::int32_t c = 0; c < channelCount; ++c) channels[c][i] -= deltaMix * dry[c][i];
+      }
     }
-    if (!finite) {
-      for (std::size_t b = 0; b < activeCount; ++b) active[b]->ResetActiveFilters();
-      for (std::int32_t c = 0; c < channelCount; ++c) {
-        for (std::int32_t i = 0; i < n; ++i) {
-          if (!std::isfinite(channels[c][i])) channels[c][i] = 0.0;
+    if (bypass || bypassMix > 0.0) {
+      for (std::int32_t i = 0; i < n; ++i) {
+        bypassMix = bypass ? std::min(1.0, bypassMix + fadeStep) : std::max(0.0, bypassMix - fadeStep);
+        for (std::int32_t c = 0; c < channelCount; ++c) {
+          double& x = channels[c][i];
+          x = bypassMix >= 1.0 ? dry[c][i] : x + bypassMix * (dry[c][i] - x);
         }
       }
     }
+  }
+}
 
-    if (delta) {
-      for (std::int32_t c = 0; c < channelCount; ++c) {
-        const double* dry = dryBuffers[static_cast<std::size_t>(c)].data();
-        for (std::int32_t i = 0; i < n; ++i) channels[c][i] -= dry[i];
+void VardelOrvanthe::FilterSlice(eqBand* const* active, std::size_t activeCount, double* const* channels,
+                                 std::int32_t n) noexcept {
+  FilterBandSeries(active, activeCount, channels, n);
+
+  // Finite input through stable filters stays finite unless it overflows; if it did, the bands
+  // start afresh rather than ringing NaN for the rest of the session.
+  bool finite = true;
+  for (std::int32_t c = 0; c < channelCount; ++c) {
+    for (std::int32_t i = 0; i < n; ++i) finite &= std::isfinite(channels[c][i]);
+  }
+  if (!finite) {
+    for (std::size_t b = 0; b < activeCount; ++b) active[b]->ResetActiveFilters();
+    for (std::int32_t c = 0; c < channelCount; ++c) {
+      for (std::int32_t i = 0; i < n; ++i) {
+        if (!std::isfinite(channels[c][i])) channels[c][i] = 0.0;
       }
     }
   }
@@ -207,6 +244,9 @@ void VardelOrvanthe::ResetProcessing() {
   // The process-wide analysis tables are built here, at set-up, rather than in the first block.
   InitFftTables();
   AnalysisWindow();
+  // A new start for the switches too: the first block takes them as its parameters stand then
+  // (hosts send every value with it) instead of fading in from where they stood before.
+  switchesAtRest = false;
   for (auto& band : bands) {
     band->RebuildForSampleRate(sampleRate);
     band->SetFilterType(kPeak);

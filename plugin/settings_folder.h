@@ -20,16 +20,17 @@ public:
 
   const std::filesystem::path& Path() const noexcept { return path_; }
   bool Exists() const;
-  // Creates the folder when missing: one level only (a missing parent fails), permissions 0755 under
-  // the process's creation mask. Returns whether the folder exists afterwards.
+  // Creates the folder when missing, permissions 0755 under the process's creation mask, and its
+  // missing parents with 0700. Returns whether the folder exists afterwards.
   bool CreateIfMissing() const;
   // Folder + "/" + fileName (UTF-8).
   std::filesystem::path FilePath(std::string_view fileName) const;
   // Whether this platform's file system can hold a file of that name (UTF-8): Windows refuses the
-  // characters <>:"/\|?*, a trailing dot or space, and device names such as CON or NUL.
+  // characters <>:"/\\|?*, a trailing dot or space, and device names such as CON or NUL.
   static bool CanHoldName(std::string_view fileName) noexcept;
-  // Replaces fileName in the folder with bytes, atomically. Does not create the folder. Returns
-  // false (leaving any old file untouched) when anything fails.
+  // Replaces fileName in the folder with bytes, atomically; the file's permissions follow the
+  // process's creation mask. Temporary files that a crashed writer left behind are removed on the
+  // way. Does not create the folder. Returns false (leaving any old file untouched) when anything fails.
   bool WriteFileAtomically(std::string_view fileName, std::string_view bytes) const;
 
 private:

@@ -49,6 +49,27 @@ bool IsReservedDeviceName(std::string_view stem) {
          upper[3] <= '9';
 }
 
+constexpr const wchar_t* kTemporaryPrefix = L".vardel-";
+
+// A write takes milliseconds; a temporary file older than ten minutes was left by a host that died
+// between writing and renaming it, and nobody else will ever remove it.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
+  constexpr ULONGLONG kStaleAge = 10ULL * 60 * 10'000'000;  // in 100-nanosecond ticks
+  FILETIME nowTime{};
+  ::GetSystemTimeAsFileTime(&nowTime);
+  const ULONGLONG now = (static_cast<ULONGLONG>(nowTime.dwHighDateTime) << 32) | nowTime.dwLowDateTime;
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = ::FindFirstFileW((folder.wstring() + L"\\" + kTemporaryPrefix + L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const ULONGLONG written =
+        (static_cast<ULONGLONG>(entry.ftLastWriteTime.dwHighDateTime) << 32) | entry.ftLastWriteTime.dwLowDateTime;
+    if (now > written && now - written > kStaleAge) ::DeleteFileW((folder.wstring() + L"\\" + entry.cFileName).c_str());
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+}
+
 }  // namespace
 
 SettingsFolder SettingsFolder::ForCurrentUser() {
@@ -62,8 +83,11 @@ bool SettingsFolder::Exists() const {
 
 bool SettingsFolder::CreateIfMissing() const {
   if (Exists()) return true;
-  if (::CreateDirectoryW(path_.c_str(), nullptr)) return true;
-  return ::GetLastError() == ERROR_ALREADY_EXISTS && Exists();
+  // Missing parents too (a profile whose local application data was never made); inside the
+  // user's profile they inherit its permissions.
+  std::error_code error;
+  std::filesystem::create_directories(path_, error);
+  return Exists();
 }
 
 std::filesystem::path SettingsFolder::FilePath(std::string_view fileName) const {
@@ -86,9 +110,10 @@ bool SettingsFolder::CanHoldName(std::string_view fileName) noexcept {
 bool SettingsFolder::WriteFileAtomically(std::string_view fileName, std::string_view bytes) const {
   const std::wstring target = FilePath(fileName).wstring();
   if (target.empty() || bytes.size() > MAXDWORD) return false;
+  RemoveStaleTemporaryFiles(path_);
   // A name no other writer in this process or another uses: process, then a per-process count.
   static std::atomic<unsigned> counter{0};
-  const std::wstring temporary = path_.wstring() + L"/.vardel-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+  const std::wstring temporary = path_.wstring() + L"/" + kTemporaryPrefix + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                  std::to_wstring(counter.fetch_add(1, std::memory_order_relaxed)) + L".tmp";
   const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                     nullptr);

@@ -7,6 +7,7 @@
 
 #include "editor/message_tags.h"
 #include "plugin/cut_curve_evaluator.h"
+#include "plugin/frame_points.h"
 #include "plugin/vardel_orvanthe.h"
 
 namespace vardel {

@@ -26,12 +26,30 @@ bool VardelOrvanthe::WriteStateChunk(IByteChunk& chunk) {
   return chunk.Size() > 0;
 }
 
+namespace {
+
+// Whether the bytes behind a state chunk's length begin a JSON object: every state this plug-in
+// writes does, and a factory slot's raw parameter block does not (its first double's low half,
+// read as the length, is 0 for every factory amount, and its next byte is not a brace).
+bool StartsJsonObject(const IByteChunk& chunk, std::int64_t from) {
+  for (std::int64_t at = from; at < chunk.Size(); ++at) {
+    const auto byte = static_cast<char>(chunk.GetData()[at]);
+    if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r') continue;
+    return byte == '{';
+  }
+  return false;
+}
+
+}  // namespace
+
 std::int32_t VardelOrvanthe::ReadStateChunk(const IByteChunk& chunk, std::int32_t start) {
   std::int64_t result = -1;
   std::string_view text;
   std::int32_t length = 0;
+  bool document = false;
   if (start >= 0 && chunk.Get(&length, start) >= 0) {
     result = static_cast<std::int64_t>(start) + 4 + length;
+    document = length > 0 && StartsJsonObject(chunk, static_cast<std::int64_t>(start) + 4);
     const std::int64_t following = static_cast<std::int64_t>(chunk.Size()) - start - 4;
     if (length > 0 && length <= following) {
       text = std::string_view(reinterpret_cast<const char*>(chunk.GetData()) + start + 4,
@@ -40,19 +58,27 @@ std::int32_t VardelOrvanthe::ReadStateChunk(const IByteChunk& chunk, std::int32_
     }
   }
 
-  // Parsing needs no ordering against blocks; only the application below does.
-  std::array<std::string_view, kParamCount> names;
-  for (std::int32_t i = 0; i < kParamCount; ++i) names[i] = GetParam(i)->GetName();
-  StateReadPlan plan;
-  try {
-    plan = ReadStateDocument(text, names, kBandCount);
-  } catch (const std::bad_alloc&) {
-    plan = StateReadPlan{};  // a document too large to hold reads as an unusable one
-  }
-  {
+  if (!document) {
+    // Only a raw parameter block (the factory presets' form) can stand here.
+    ProcessingGuard guard(processingLock);
+    UnserializeParams(chunk, start);
+    OnParamReset(kChangeFromRecall);
+  } else {
+    // Parsing needs no ordering against blocks; only the application below does.
+    std::array<std::string_view, kParamCount> names;
+    for (std::int32_t i = 0; i < kParamCount; ++i) names[i] = GetParam(i)->GetName();
+    StateReadPlan plan;
+    try {
+      plan = ReadStateDocument(text, names, kBandCount);
+    } catch (const std::bad_alloc&) {
+      plan = StateReadPlan{};  // a document too large to hold reads as an unusable one
+    }
+    // A document cut short, overwritten or written by a later version is refused whole: its bytes
+    // are no parameter block, and half of it would leave a state the user never had.
+    if (!plan.complete) return -1;
     // Applied as a whole between two blocks, gains included (the reset re-applies them).
     ProcessingGuard guard(processingLock);
-    ApplyStatePlan(plan, chunk, start);
+    ApplyStatePlan(plan);
     OnParamReset(kChangeFromRecall);
   }
 
@@ -70,7 +96,7 @@ std::array<StateFilterEntry, kBandCount> VardelOrvanthe::SnapshotFilters() const
   return filters;
 }
 
-void VardelOrvanthe::ApplyStatePlan(const StateReadPlan& plan, const IByteChunk& chunk, std::int32_t start) {
+void VardelOrvanthe::ApplyStatePlan(const StateReadPlan& plan) {
   for (const auto& [index, value] : plan.paramValues) GetParam(index)->Set(value);
   if (plan.filtersSetup) {
     filtersSetup = *plan.filtersSetup;
@@ -78,14 +104,14 @@ void VardelOrvanthe::ApplyStatePlan(const StateReadPlan& plan, const IByteChunk&
   }
   for (std::size_t b = 0; b < plan.filters.size() && b < bands.size(); ++b) {
     const StateFilterEntry& entry = plan.filters[b];
+    // A band given another cut starts on it whole, as a band of a new instance does, instead of
+    // carrying the old cut's ringing into the new one.
+    if (bands[b]->GetBandFrequency() != entry.frequency || bands[b]->GetBandQ() != entry.q) bands[b]->RestartAtTarget();
     bands[b]->SetBandEnabled(entry.enabled);
     bands[b]->SetBandFrequency(entry.frequency);
     bands[b]->SetBandQ(entry.q);
     learnedGains[b] = entry.learnedGain;
   }
-  // Whatever is not a complete document is read as a raw parameter block (the factory presets'
-  // form); what the document had already set stays set.
-  if (!plan.complete) UnserializeParams(chunk, start);
 }
 
 }  // namespace vardel

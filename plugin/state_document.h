@@ -32,9 +32,8 @@ struct StateParamEntry {
 std::string WriteStateDocument(std::span<const StateParamEntry> params, std::span<const StateFilterEntry> filters,
                                bool filtersSetup, std::string_view version);
 
-// What a document asks for, in the order it must be applied. Reading stops at the first fault;
-// whatever was read before it is still applied, and complete is false so the caller runs its
-// fallback afterwards.
+// What a document asks for, in the order it must be applied. Reading stops at the first fault and
+// leaves complete false; the caller then applies none of it.
 struct StateReadPlan {
   std::vector<std::pair<std::int32_t, double>> paramValues;  // (index, raw value), later entries win
   std::optional<bool> filtersSetup;

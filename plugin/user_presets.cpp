@@ -84,7 +84,8 @@ bool VardelOrvanthe::LoadUserPreset(std::string_view name) {
   if (content->form == FxpFileContent::Form::kChunk) {
     IByteChunk chunk;
     chunk.PutBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    ReadStateChunk(chunk, static_cast<std::int32_t>(content->stateOffset));
+    // A damaged state leaves the current slot, its name and every value as they were.
+    if (ReadStateChunk(chunk, static_cast<std::int32_t>(content->stateOffset)) < 0) return false;
   } else {
     for (std::int32_t i = 0; i < kParamCount; ++i)
       GetParam(i)->SetNormalized(content->normalisedValues[static_cast<std::size_t>(i)]);

@@ -18,7 +18,7 @@
 #include "dsp/eq_band.h"
 #include "dsp/half_band_oversampler.h"
 #include "dsp/spectrum_peak_finder.h"
-#include "platform/framework/deliverable.h"
+#include "plugin/deliverables.h"
 #include "platform/framework/web_view_editor_delegate.h"
 #include "plugin/analysis_state.h"
 #include "plugin/cut_curve_evaluator.h"
@@ -103,7 +103,10 @@ private:
   void AnalyseInput() noexcept;
   void RunAutoCountdown() noexcept;
   void SetBandsFromPeaks() noexcept;
-  void FilterWithLearnedBands(double** inputs, std::int32_t frames) noexcept;
+  // Steps 7, 11 and 12 in slices of the dry buffers: filtering with the learned bands (from the
+  // block in which learning completes), "Delta" and the fade of "Bypass".
+  void RenderBlock(double** inputs, std::int32_t frames, bool bypass) noexcept;
+  void FilterSlice(eqBand* const* active, std::size_t activeCount, double* const* channels, std::int32_t n) noexcept;
   // "Effect amount" as the factor of every learned cut, 0 to 1.
   double EffectAmountScale() const noexcept;
 
@@ -111,9 +114,8 @@ private:
   void BuildAnalysisState();
   // What the state writer reads of the bands and learned gains. Must not overlap a block.
   std::array<StateFilterEntry, kBandCount> SnapshotFilters() const;
-  // Applies a read state document (and, when it was not complete, the raw parameter block at start
-  // of chunk). Must not overlap a block.
-  void ApplyStatePlan(const StateReadPlan& plan, const IByteChunk& chunk, std::int32_t start);
+  // Applies a complete state document. Must not overlap a block.
+  void ApplyStatePlan(const StateReadPlan& plan);
 
   // Counters, flags and plain members. Those that other threads write or read while blocks run
   // (page and host parameter changes, spectrum frames, state restore) are atomics.
@@ -126,6 +128,11 @@ private:
   std::int32_t hopCounter = 0;
   std::int32_t dryBufferFactor = 1;
   bool wasPlaying = false;
+  // Where the "Bypass" and "Delta" crossfades stand, 0 off to 1 on (audio thread only).
+  double bypassMix = 0.0;
+  double deltaMix = 0.0;
+  bool bandsSatOut = false;      // a block passed by "Bypass" without the bands
+  bool switchesAtRest = false;   // false until the first block after a reset has placed them
   std::atomic<bool> deltaOn{false};
   std::atomic<bool> bypassOn{false};
   std::atomic<bool> filtersSetup{false};

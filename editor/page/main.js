@@ -187,12 +187,18 @@ function CreateResizeCorner() {
   corner.addEventListener("mouseover", () => { corner.style.cursor = "nwse-resize"; });
   corner.addEventListener("mouseout", () => { corner.style.cursor = "initial"; });
   const stop = () => {
-    window.removeEventListener("mousemove", dragResize);
+    window.removeEventListener("mousemove", move);
     window.removeEventListener("mouseup", stop);
+  };
+  // A button released outside the window sends the page no mouse-up: the first move without a
+  // button held ends the drag instead, as it does for the knob.
+  const move = (e) => {
+    if (e.buttons === 0) stop();
+    else dragResize(e);
   };
   corner.addEventListener("mousedown", (e) => {
     e.preventDefault();
-    window.addEventListener("mousemove", dragResize);
+    window.addEventListener("mousemove", move);
     window.addEventListener("mouseup", stop);
   });
   document.body.appendChild(corner);

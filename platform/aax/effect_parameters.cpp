@@ -43,7 +43,8 @@ double AaxEffectParameters::HostParameterValue(std::int32_t paramIdx) const noex
 
 void AaxEffectParameters::EnsureRenderCapacity(std::int32_t frames) {
   if (frames <= renderCapacity_) return;
-  renderStorage_.assign(static_cast<std::size_t>(frames) * 2 * kRenderChannels, 0.0);
+  std::vector<double> storage(static_cast<std::size_t>(frames) * 2 * kRenderChannels, 0.0);
+  renderStorage_.swap(storage);
   renderCapacity_ = frames;
   for (std::int32_t c = 0; c < kRenderChannels; ++c) {
     renderInputs_[c] = renderStorage_.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(frames);
@@ -53,10 +54,12 @@ void AaxEffectParameters::EnsureRenderCapacity(std::int32_t frames) {
 
 void AaxEffectParameters::SetupProcessing(double sampleRate, std::int32_t expectedFrames) {
   const std::int32_t frames = std::max(expectedFrames, 0);
+  // The buffers first: when they cannot grow, the block size renders are checked against stays
+  // the one they hold.
+  EnsureRenderCapacity(frames);
   const bool changed = sampleRate != plugin_->GetSampleRate() || frames != plugin_->GetBlockSize();
   plugin_->SetSampleRate(sampleRate);
   plugin_->SetBlockSize(frames);
-  EnsureRenderCapacity(frames);
   if (changed && frames > 0) plugin_->ResetProcessing();
 }
 

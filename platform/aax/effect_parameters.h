@@ -55,7 +55,7 @@ public:
   // ---- Processing ----
   // Host thread, while no render runs: the sample rate and the block size the host expects (AAX
   // hosts announce none; 0 leaves the first render to set it). Resets the plug-in when either
-  // changed. May allocate.
+  // changed. May allocate; when memory runs out it throws std::bad_alloc and the previous set-up stays.
   void SetupProcessing(double sampleRate, std::int32_t expectedFrames);
   // Audio thread. channels (1 or 2) float buffers of frames samples each way; an output may be its
   // input. With the host's master bypass on, the audio passes through untouched and the plug-in is

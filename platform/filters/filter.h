@@ -46,6 +46,8 @@ public:
   virtual int getTransitionSamples() const noexcept = 0;
   virtual int getRemainingTransition() const noexcept = 0;
   virtual const Params& getGlideParams() const noexcept = 0;
+  // Ends a glide under way: the filter runs at its target parameters from the next sample on.
+  virtual void settle() noexcept = 0;
 
   // For an owner that runs many settled filters in one pass: the sections and the direct form II
   // state of a one-channel filter with no glide under way. Fills up to capacity entries and

@@ -103,6 +103,10 @@ public:
   int getTransitionSamples() const noexcept override { return m_transitionSamples; }
   int getRemainingTransition() const noexcept override { return m_remaining; }
   const Params& getGlideParams() const noexcept override { return m_glide; }
+  void settle() noexcept override {
+    m_glide = m_target;
+    m_remaining = 0;
+  }
 
 private:
   // Runs the glided part of a block, designing once per sample; returns the samples consumed.

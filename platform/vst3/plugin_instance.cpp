@@ -76,9 +76,18 @@ const v3_edit_controller_cpp kControllerVtbl{
         },
         [](void*, v3_bstream** stream) -> v3_result { return stream ? V3_OK : V3_INVALID_ARG; },  // no own state
         [](void*, v3_bstream** stream) -> v3_result { return stream ? V3_OK : V3_INVALID_ARG; },
-        [](void* self) { return Owner(self)->ParameterCount(); },
-        [](void* self, int32_t idx, v3_param_info* info) { return Owner(self)->ParameterInfo(idx, info); },
+        // The reads a host makes from its UI thread to show values: work deferred out of an
+        // earlier call runs first, when no run loop of the host runs it.
+        [](void* self) {
+          Owner(self)->RunDeferredFromHostCall();
+          return Owner(self)->ParameterCount();
+        },
+        [](void* self, int32_t idx, v3_param_info* info) {
+          Owner(self)->RunDeferredFromHostCall();
+          return Owner(self)->ParameterInfo(idx, info);
+        },
         [](void* self, v3_param_id id, double value, v3_str_128 out) {
+          Owner(self)->RunDeferredFromHostCall();
           return Owner(self)->StringForValue(id, value, out);
         },
         [](void* self, v3_param_id id, int16_t* text, double* out) {
@@ -86,7 +95,10 @@ const v3_edit_controller_cpp kControllerVtbl{
         },
         [](void* self, v3_param_id id, double value) { return Owner(self)->ToPlain(id, value); },
         [](void* self, v3_param_id id, double value) { return Owner(self)->ToNormalised(id, value); },
-        [](void* self, v3_param_id id) { return Owner(self)->HostParameterValue(id); },
+        [](void* self, v3_param_id id) {
+          Owner(self)->RunDeferredFromHostCall();
+          return Owner(self)->HostParameterValue(id);
+        },
         [](void* self, v3_param_id id, double value) { return Owner(self)->SetHostParameterValue(id, value); },
         [](void* self, v3_component_handler** handler) { return Owner(self)->SetComponentHandler(handler); },
         // No editor view on this platform yet: hosts show their generic controls.
@@ -153,12 +165,14 @@ PluginInstance::PluginInstance(std::unique_ptr<WrappedPlugin> plugin)
       infoListener_{&kInfoListenerVtbl, this},
       plugin_(std::move(plugin)),
       pluginParams_(plugin_->ParameterCount()),
-      hostValues_(new std::atomic<double>[static_cast<std::size_t>(pluginParams_)]) {
+      hostValues_(new std::atomic<double>[static_cast<std::size_t>(pluginParams_)]),
+      deferred_([](void* self) { static_cast<PluginInstance*>(self)->RunDeferredWork(); }, this) {
   SyncHostValuesFromPlugin();
   plugin_->ConnectHostEdits(this);
 }
 
 PluginInstance::~PluginInstance() {
+  deferred_.Detach();
   plugin_->ConnectHostEdits(nullptr);
   if (handler_ != nullptr) vst3::Release(handler_);
 }
@@ -217,12 +231,13 @@ v3_result PluginInstance::Initialize(v3_funknown** context) {
   if (initialized_) return V3_OK;
   initialized_ = true;
   if (context == nullptr) return V3_OK;
+  deferred_.FindRunLoop(context);
   void* app = nullptr;
   if (vst3::QueryInterface(context, v3_host_application_iid, &app) == V3_OK && app != nullptr) {
     auto** host = static_cast<v3_host_application**>(app);
     v3_str_128 name{};
     try {
-      if (Vtbl(host)->get_name(host, name) == V3_OK) plugin_->SetHostName(Utf16ToUtf8(name, 128));
+      if (Vtbl(host)->get_name(host, name) == V3_OK) plugin_->SetHostName(Utf16ToUtf8(name));
     } catch (...) {
       // A host name that cannot be stored leaves the host unidentified.
     }
@@ -232,6 +247,7 @@ v3_result PluginInstance::Initialize(v3_funknown** context) {
 }
 
 v3_result PluginInstance::Terminate() {
+  deferred_.Detach();
   if (handler_ != nullptr) {
     vst3::Release(handler_);
     handler_ = nullptr;
@@ -253,7 +269,7 @@ v3_result PluginInstance::BusInfo(int32_t mediaType, int32_t direction, int32_t 
   info->media_type = V3_AUDIO;
   info->direction = direction;
   info->channel_count = channels_;
-  Utf8ToUtf16(direction == V3_INPUT ? "Input" : "Output", info->bus_name, 128);
+  Utf8ToUtf16(direction == V3_INPUT ? "Input" : "Output", info->bus_name);
   info->bus_type = V3_MAIN;
   info->flags = V3_DEFAULT_ACTIVE;
   return V3_OK;
@@ -428,12 +444,11 @@ void PluginInstance::ApplyParameterChanges(v3_param_changes** changes) noexcept 
       hostBypass_.store(value >= 0.5, std::memory_order_relaxed);
     } else if (id == kProgramParamId) {
       const int32_t program = ProgramFromNormalised(value);
-      // The host usually selected the program through the controller already.
+      // The host usually selected the program through the controller already. A restore parses
+      // and allocates, so the audio thread only passes the request on to the UI thread.
       if (program != currentProgram_.load()) {
-        try {
-          SelectProgram(program, false);
-        } catch (...) {
-        }
+        requestedProgram_.store(program, std::memory_order_release);
+        deferred_.Request();
       }
     }
   }
@@ -451,22 +466,22 @@ v3_result PluginInstance::ParameterInfo(int32_t index, v3_param_info* info) cons
     if (index < pluginParams_) {
       const ParameterDescription d = plugin_->DescribeParameter(index);
       info->param_id = static_cast<v3_param_id>(index);
-      Utf8ToUtf16(d.title, info->title, 128);
-      Utf8ToUtf16(d.title, info->short_title, 128);
-      Utf8ToUtf16(d.units, info->units, 128);
+      Utf8ToUtf16(d.title, info->title);
+      Utf8ToUtf16(d.title, info->short_title);
+      Utf8ToUtf16(d.units, info->units);
       info->step_count = d.stepCount;
       info->default_normalised_value = d.defaultNormalised;
       info->flags = V3_PARAM_CAN_AUTOMATE | (d.isList ? V3_PARAM_IS_LIST : 0);
     } else if (index == pluginParams_) {
       info->param_id = kHostBypassParamId;
-      Utf8ToUtf16("Bypass", info->title, 128);
-      Utf8ToUtf16("Bypass", info->short_title, 128);
+      Utf8ToUtf16("Bypass", info->title);
+      Utf8ToUtf16("Bypass", info->short_title);
       info->step_count = 1;
       info->flags = V3_PARAM_CAN_AUTOMATE | V3_PARAM_IS_BYPASS;
     } else {
       info->param_id = kProgramParamId;
-      Utf8ToUtf16("Program", info->title, 128);
-      Utf8ToUtf16("Program", info->short_title, 128);
+      Utf8ToUtf16("Program", info->title);
+      Utf8ToUtf16("Program", info->short_title);
       info->step_count = std::max(plugin_->PresetCount() - 1, 0);
       info->flags = V3_PARAM_IS_LIST | V3_PARAM_PROGRAM_CHANGE;
     }
@@ -490,7 +505,7 @@ v3_result PluginInstance::StringForValue(v3_param_id id, double normalised, int1
     } else {
       return V3_INVALID_ARG;
     }
-    Utf8ToUtf16(text, out, 128);
+    Utf8ToUtf16(text, out, kString128Units);
   } catch (...) {
     return V3_INTERNAL_ERR;
   }
@@ -500,7 +515,7 @@ v3_result PluginInstance::StringForValue(v3_param_id id, double normalised, int1
 v3_result PluginInstance::ValueForString(v3_param_id id, const int16_t* text, double* out) const {
   if (text == nullptr || out == nullptr) return V3_INVALID_ARG;
   try {
-    const std::string utf8 = Utf16ToUtf8(text, 128);
+    const std::string utf8 = Utf16ToUtf8(text, kString128Units);
     if (IsPluginParameter(id)) {
       const std::optional<double> value = plugin_->NormalisedFromText(static_cast<int32_t>(id), utf8);
       if (!value) return V3_FALSE;
@@ -583,7 +598,24 @@ v3_result PluginInstance::SetComponentHandler(v3_component_handler** handler) {
   if (handler != nullptr) vst3::AddRef(handler);
   if (handler_ != nullptr) vst3::Release(handler_);
   handler_ = handler;
+  // Some hosts (Ardour) offer their run loop through the handler rather than the context.
+  deferred_.FindRunLoop(handler);
   return V3_OK;
+}
+
+void PluginInstance::RunDeferredFromHostCall() { deferred_.RunFromHostCall(); }
+
+void PluginInstance::RunDeferredWork() {
+  const int32_t program = requestedProgram_.exchange(-1, std::memory_order_acq_rel);
+  if (program >= 0 && program != currentProgram_.load()) {
+    try {
+      SelectProgram(program, true);
+    } catch (...) {
+      // A restore that runs out of memory leaves the current program as it was.
+    }
+  }
+  const int32_t flags = restartFlags_.exchange(0, std::memory_order_acq_rel);
+  if (flags != 0 && handler_ != nullptr) Vtbl(handler_)->restart_component(handler_, flags);
 }
 
 void PluginInstance::SyncHostValuesFromPlugin() {
@@ -601,7 +633,11 @@ bool PluginInstance::SelectProgram(int32_t program, bool notifyHost) {
   if (!plugin_->RestorePreset(program)) return false;
   currentProgram_.store(program);
   SyncHostValuesFromPlugin();
-  if (notifyHost && handler_ != nullptr) Vtbl(handler_)->restart_component(handler_, V3_RESTART_PARAM_VALUES_CHANGED);
+  // Never from inside the host's call: the host may hold a lock that its restart takes again.
+  if (notifyHost) {
+    restartFlags_.fetch_or(V3_RESTART_PARAM_VALUES_CHANGED, std::memory_order_acq_rel);
+    deferred_.Request();
+  }
   return true;
 }
 
@@ -612,7 +648,7 @@ v3_result PluginInstance::UnitInfo(int32_t index, v3_unit_info* info) const {
   std::memset(info, 0, sizeof(*info));
   info->id = kRootUnitId;
   info->parent_unit_id = -1;
-  Utf8ToUtf16("Root", info->name, 128);
+  Utf8ToUtf16("Root", info->name);
   info->program_list_id = kProgramListId;
   return V3_OK;
 }
@@ -621,7 +657,7 @@ v3_result PluginInstance::ProgramListInfo(int32_t index, v3_program_list_info* i
   if (info == nullptr || index != 0) return V3_INVALID_ARG;
   std::memset(info, 0, sizeof(*info));
   info->id = kProgramListId;
-  Utf8ToUtf16("Presets", info->name, 128);
+  Utf8ToUtf16("Presets", info->name);
   info->programCount = plugin_->PresetCount();
   return V3_OK;
 }
@@ -630,7 +666,7 @@ v3_result PluginInstance::ProgramName(int32_t listId, int32_t program, int16_t* 
   if (name == nullptr || listId != kProgramListId || program < 0 || program >= plugin_->PresetCount())
     return V3_INVALID_ARG;
   try {
-    Utf8ToUtf16(plugin_->PresetName(program), name, 128);
+    Utf8ToUtf16(plugin_->PresetName(program), name, kString128Units);
   } catch (...) {
     return V3_INTERNAL_ERR;
   }
@@ -644,7 +680,7 @@ v3_result PluginInstance::SetChannelContextInfos(v3_attribute_list** list) {
   v3_str_128 name{};
   if (Vtbl(list)->get_string(list, kChannelNameKey, name, sizeof name) == V3_OK) {
     try {
-      plugin_->SetTrackName(Utf16ToUtf8(name, 128));
+      plugin_->SetTrackName(Utf16ToUtf8(name));
     } catch (...) {
       return V3_INTERNAL_ERR;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/vst3/block_bridge.h"
+#include "platform/vst3/deferred_host_work.h"
 #include "platform/vst3/vst3_abi.h"
 #include "platform/vst3/wrapped_plugin.h"
 
@@ -69,6 +70,8 @@ public:
   v3_result SetHostParameterValue(v3_param_id id, double normalised);
   v3_result SetComponentHandler(v3_component_handler** handler);
   void SyncHostValuesFromPlugin();
+  // At the start of the host's UI-thread reads: work deferred out of earlier host calls.
+  void RunDeferredFromHostCall();
   // IUnitInfo
   v3_result UnitInfo(int32_t index, v3_unit_info* info) const;
   v3_result ProgramListInfo(int32_t index, v3_program_list_info* info) const;
@@ -84,6 +87,8 @@ private:
   void EndEdit(int32_t index) override;
   void ApplyParameterChanges(v3_param_changes** changes) noexcept;
   bool SelectProgram(int32_t program, bool notifyHost);
+  // UI thread, outside every host call: program requests from blocks, then the host's restart.
+  void RunDeferredWork();
   int32_t ProgramFromNormalised(double normalised) const;
   bool IsPluginParameter(v3_param_id id) const { return id < static_cast<v3_param_id>(pluginParams_); }
 
@@ -111,6 +116,9 @@ private:
   int32_t sampleSize_ = V3_SAMPLE_32;
   BlockBridge bridge_;
   v3_component_handler** handler_ = nullptr;
+  std::atomic<int32_t> requestedProgram_{-1};  // from the audio thread; -1 when none
+  std::atomic<int32_t> restartFlags_{0};       // restart_component flags not yet sent
+  DeferredHostWork deferred_;
 };
 
 }  // namespace vardel::vst3

@@ -112,10 +112,10 @@ TEST(BiquadDesigns, BellHandsOverTheCookbookPeak) {
   struct Case {
     double rate, hz, gainDb, bw;
   };
-  const Case cases[] = {{44100, 1000, -12, 1.1422}, {48000, 150, 6, 0.3}, {96000, 18000, -18, 2}, {44100, 30000, -6, 1}};
+  const Case cases[] = {{44100, 1000, -12, 1.1422}, {48000, 150, 6, 0.3}, {96000, 18000, -18, 2}, {44100, -1000, -6, 1}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.rate << " " << k.hz << " " << k.gainDb << " " << k.bw);
-    const double w0 = 2 * kPi * k.hz / k.rate;
+    const double w0 = 2 * kPi * std::abs(k.hz) / k.rate;  // a bell at -f is the bell at f
     const double s = std::sin(w0), c = std::cos(w0);
     const double alpha = s * std::sinh(std::log(2.0) / 2 * k.bw * w0 / s);
     const double a = std::pow(10.0, k.gainDb / 40);
@@ -143,12 +143,12 @@ TEST(BiquadDesigns, BellCentreIsTheAskedFrequency) {
 }
 
 TEST(BiquadDesigns, BellIsFlatAtZeroHertzAtNyquistAndAtZeroDecibels) {
-  // 0 Hz and Nyquist cannot be cut: the band passes the signal through, with no pole on the unit
-  // circle (0 Hz) and no overflow of the bandwidth correction (Nyquist).
+  // 0 Hz, Nyquist and beyond cannot be cut: the band passes the signal through, with no pole on
+  // the unit circle (0 Hz) and no overflow of the bandwidth correction (Nyquist).
   Dsp::Biquad b;
-  for (double hz : {0.0, 24000.0, 23999.0}) {
+  for (double hz : {0.0, 24000.0, 30000.0, -24000.0}) {
     SCOPED_TRACE(hz);
-    DesignPeakBiquad(b, 48000, hz, -12, hz == 23999.0 ? 4.0 : 1.0);
+    DesignPeakBiquad(b, 48000, hz, -12, 1.0);
     for (double f : {0.0, 0.01, 0.2, 0.49, 0.5}) {
       EXPECT_NEAR(std::abs(b.response(f)), 1, 1e-12);
     }
@@ -163,11 +163,43 @@ TEST(BiquadDesigns, BellIsFlatAtZeroHertzAtNyquistAndAtZeroDecibels) {
   }
 }
 
+// Toward Nyquist the bandwidth correction w0 / sin(w0) grows without bound: a wide bell there
+// would cut the whole spectrum (18 dB at 1 kHz for a Q 1 bell at 22 kHz). Its upper edge stays at
+// Nyquist instead, so from 0.45 of the rate up a bell of any width leaves the low and middle
+// range alone (only the skirt of an 18 dB cut reaches down to a fifth of the rate), stays stable
+// and cuts no deeper than asked.
+TEST(BiquadDesigns, WideBellsNearNyquistStayNearNyquist) {
+  for (const double rate : {44100.0, 48000.0}) {
+    for (const double bw : {0.5, 1.1422, 4.0}) {
+      for (double fraction = 0.45; fraction < 0.5; fraction += 0.0025) {
+        const double hz = std::floor(fraction * rate);
+        SCOPED_TRACE(testing::Message() << rate << " Hz rate, " << hz << " Hz, " << bw << " octaves");
+        Dsp::Biquad b;
+        DesignPeakBiquad(b, rate, hz, -18, bw);
+        ASSERT_TRUE(std::isfinite(b.getA1()) && std::isfinite(b.getB0()));
+        EXPECT_LT(std::abs(b.getA2()), 1);
+        for (const double f : {0.0, 1000 / rate, 0.1}) EXPECT_NEAR(Db(b.response(f)), 0, 0.5) << f;
+        EXPECT_GT(Db(b.response(0.2)), -2);
+        for (const double f : {0.4, 0.45, 0.48, 0.5}) EXPECT_GE(Db(b.response(f)), -18.001) << f;
+      }
+    }
+  }
+  // A narrow learned cut near Nyquist keeps its full depth at its centre.
+  Dsp::Biquad b;
+  DesignPeakBiquad(b, 48000, 22000, -18, 0.01);
+  EXPECT_NEAR(Db(b.response(22000.0 / 48000)), -18, 1e-6);
+  // Below a quarter of the rate nothing changes for ordinary widths (the cookbook test above).
+}
+
 TEST(BiquadDesigns, ShelvesHandOverTheCookbookShelvesWithTheFastRoots) {
   struct Case {
     double rate, hz, gainDb, slope;
   };
-  const Case cases[] = {{44100, 200, 6, 1}, {48000, 8000, -9, 0.5}, {96000, 1000, 12, 2}};
+  // Above a quarter of the rate the cosine's quarter turn wraps; beyond Nyquist (either sign) the
+  // angle itself wraps once.
+  const Case cases[] = {{44100, 200, 6, 1},    {48000, 8000, -9, 0.5},  {96000, 1000, 12, 2},
+                        {44100, 15000, -6, 1}, {48000, 20000, 4, 0.7}, {48000, 40000, 3, 1},
+                        {44100, -30000, -4, 0.8}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.rate << " " << k.hz << " " << k.gainDb << " " << k.slope);
     const auto [s, c] = ParabolicSineCosine(2 * kPi * k.hz / k.rate);

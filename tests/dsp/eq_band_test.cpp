@@ -12,6 +12,8 @@
 
 #include "allocation_guard.h"
 #include "dsp/band_update_lock.h"
+#include "dsp/biquad_designs.h"
+#include "platform/filters/direct_form_ii.h"
 #include "tone_level.h"
 
 namespace vardel {
@@ -209,35 +211,35 @@ TEST(EqBand, FrequencyMovesAtOnceWhileGainAndQGlideOverExactlyTProcessedSamples)
   band.SetBandQ(2);
   band.SetBandGain(-10);
   const Dsp::Filter& f = *band.PrimaryFilter(kPeak, 0);
-  const Dsp::Params target = f.getParams();
-
-  // Right after a rebuild the glide starts from the build values: 8 Hz, -6 dB, 1 octave.
-  EXPECT_EQ(f.getGlideParams()[1], 8);
-  EXPECT_EQ(f.getGlideParams()[2], -6);
-  EXPECT_EQ(f.getGlideParams()[3], 1);
-  EXPECT_EQ(f.getRemainingTransition(), kGlide48k);
 
   // Not processed (disabled): nothing moves.
   std::vector<double> buffer(kGlide48k, 0.0);
   double* channels[1] = {buffer.data()};
   band.FilterBlock(channels, 100);
+  EXPECT_EQ(f.getGlideParams()[2], -6);  // still the build values
+  band.SetBandEnabled(true);
+  band.FilterBlock(channels, 1);  // the first processed sample runs at the settings
+  EXPECT_EQ(f.getRemainingTransition(), 0);
+
+  band.SetBandFrequency(2000);
+  band.SetBandQ(4);
+  band.SetBandGain(-4);
+  const Dsp::Params target = f.getParams();
   EXPECT_EQ(f.getRemainingTransition(), kGlide48k);
-  EXPECT_EQ(f.getGlideParams()[2], -6);
 
   // The reported response is the target's from the start.
   eqBand reference;
   reference.SetFilterType(kPeak);
   reference.RebuildForSampleRate(48000);
-  reference.SetBandFrequency(3000);
-  reference.SetBandQ(2);
-  reference.SetBandGain(-10);
+  reference.SetBandFrequency(2000);
+  reference.SetBandQ(4);
+  reference.SetBandGain(-4);
   reference.SetBandEnabled(true);
-  band.SetBandEnabled(true);
   EXPECT_EQ(band.MagnitudeAt(2500), reference.MagnitudeAt(2500));
 
   band.FilterBlock(channels, 1);
-  EXPECT_EQ(f.getGlideParams()[1], 3000);  // at once
-  EXPECT_NEAR(f.getGlideParams()[2], -6 + (-10 - -6) / double(kGlide48k), 1e-12);
+  EXPECT_EQ(f.getGlideParams()[1], 2000);  // at once
+  EXPECT_NEAR(f.getGlideParams()[2], -10 + (-4 - -10) / double(kGlide48k), 1e-12);
   EXPECT_EQ(f.getRemainingTransition(), kGlide48k - 1);
 
   // Awkward block sizes add up to exactly T.
@@ -256,6 +258,98 @@ TEST(EqBand, FrequencyMovesAtOnceWhileGainAndQGlideOverExactlyTProcessedSamples)
   // A new setting restarts the glide of the filters it touches.
   band.SetBandGain(-3);
   EXPECT_EQ(f.getRemainingTransition(), kGlide48k);
+}
+
+// The impulse response of a bell designed straight from its settings, from silence.
+std::vector<double> BellImpulseResponse(double hz, double q, double gainDb, int n) {
+  Dsp::Biquad section;
+  DesignPeakBiquad(section, kRate, hz, gainDb, BandwidthOctavesFromQ(q));
+  Dsp::DirectFormII state;
+  std::vector<double> y(static_cast<std::size_t>(n), 0.0);
+  y[0] = 1;
+  state.process(y.data(), n, section);
+  return y;
+}
+
+// A cut is whole from the band's first processed sample, and nothing the band held before (a
+// glide from its build values, the ringing of louder audio under other settings) reaches it:
+// the band answers an impulse exactly as a bell designed from its settings answers from silence.
+TEST(EqBand, EveryStartRunsAtTheSettingsFromCleanState) {
+  enum class Start { kNew, kRebuilt, kReEnabled, kRestarted };
+  for (const Start start : {Start::kNew, Start::kRebuilt, Start::kReEnabled, Start::kRestarted}) {
+    SCOPED_TRACE(static_cast<int>(start));
+    eqBand band;
+    band.SetFilterType(kPeak);
+    band.RebuildForSampleRate(48000);
+    band.SetBandChannelCount(1);
+    if (start != Start::kNew) {
+      // An earlier life: another cut, processed on loud audio, still ringing.
+      band.SetBandFrequency(1500);
+      band.SetBandQ(3);
+      band.SetBandGain(-12);
+      band.SetBandEnabled(true);
+      std::vector<double> loud(3000);
+      for (std::size_t i = 0; i < loud.size(); ++i) loud[i] = 10 * std::sin(0.2 * static_cast<double>(i));
+      double* channels[1] = {loud.data()};
+      band.FilterBlock(channels, 3000);
+      if (start == Start::kReEnabled) band.SetBandEnabled(false);
+    }
+    band.SetBandFrequency(1000);
+    band.SetBandQ(20);
+    band.SetBandGain(-18);
+    if (start == Start::kRebuilt) band.RebuildForSampleRate(48000);
+    if (start == Start::kReEnabled || start == Start::kNew) band.SetBandEnabled(true);
+    if (start == Start::kRestarted) band.RestartAtTarget();
+
+    std::vector<double> y(512, 0.0);
+    y[0] = 1;
+    double* channels[1] = {y.data()};
+    band.FilterBlock(channels, 512);
+    const std::vector<double> expected = BellImpulseResponse(1000, 20, -18, 512);
+    for (std::size_t i = 0; i < y.size(); ++i) ASSERT_NEAR(y[i], expected[i], 1e-12) << i;
+  }
+}
+
+// A band that leaves the range it may cut in glides flat, keeps its settings, and once flat
+// passes the audio untouched; back in range it glides in again from cleared state.
+TEST(EqBand, DisengagedBandGlidesFlatRestsAndGlidesBack) {
+  PeakBand fixture(1, 1000, 8.0, -18);
+  eqBand& band = fixture.band;
+  const Dsp::Filter& f = *band.PrimaryFilter(kPeak, 0);
+  band.SetBandEngaged(false);
+  EXPECT_EQ(band.GetBandGain(), -18);
+  EXPECT_EQ(f.getParams()[2], 0);
+  EXPECT_DOUBLE_EQ(band.MagnitudeAt(1000), 1.0);
+  EXPECT_EQ(f.getRemainingTransition(), kGlide48k);
+
+  std::vector<double> x(4 * kGlide48k);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = 0.5 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / kRate);
+  std::vector<double> y = x;
+  double* channels[1] = {y.data()};
+  band.FilterBlock(channels, kGlide48k);  // the glide to 0 dB
+  EXPECT_EQ(f.getRemainingTransition(), 0);
+  band.FilterBlock(channels, 1);  // flat: resting from here on
+  for (int i = 0; i < 4; ++i) {
+    y.assign(x.begin(), x.end());
+    band.FilterBlock(channels, static_cast<std::int32_t>(y.size()));
+    ASSERT_EQ(y, x);
+  }
+  band.SetBandGain(-9);  // a setting made while out of range takes effect when it returns
+  EXPECT_EQ(f.getParams()[2], 0);
+
+  band.SetBandEngaged(true);
+  EXPECT_EQ(f.getParams()[2], -9);
+  y.assign(x.begin(), x.end());
+  band.FilterBlock(channels, static_cast<std::int32_t>(y.size()));
+  // From 0 dB and a cleared state: the first samples pass nearly untouched.
+  EXPECT_NEAR(y[1], x[1], 1e-3);
+  EXPECT_NEAR(test::ToneGainDb(
+                  [&](double* s, int n) {
+                    double* one[1] = {s};
+                    band.FilterBlock(one, n);
+                  },
+                  1000, kRate),
+              -9, 0.05);
 }
 
 TEST(EqBand, MeasuredBellMatchesReportedMagnitude) {
@@ -530,12 +624,16 @@ TEST(EqBand, SecondChannelFollowsRebuildsAndSettingsMadeWhileMono) {
 }
 
 TEST(EqBand, BandDestroyedWhileMonoLeaksNothing) {
-  // LeakSanitizer (the sanitizer build) reports any filter left behind.
+  // A mono band still holds the filters of its second channel, ready for stereo; its end must free
+  // every filter it built, of both channels and every rebuild.
+  test::AllocationGuard guard;
   auto band = std::make_unique<eqBand>();
   band->SetBandChannelCount(1);
   band->RebuildForSampleRate(48000);
+  band->SetBandEnabled(true);
+  ASSERT_GT(guard.Live(), 1);
   band.reset();
-  SUCCEED();
+  EXPECT_EQ(guard.Live(), 0);
 }
 
 }  // namespace

@@ -40,12 +40,21 @@ TEST(BandReport, ListsEnabledCutsWithTheirAppliedGainAndRange) {
   EXPECT_EQ(state->bands[1].appliedGain, -6.0);
   EXPECT_TRUE(state->bands[1].inRange);
 
-  const auto json = nlohmann::json::parse(LearnedStateJson(*state, R"("sampleRate":48000)"));
+  const auto json = nlohmann::json::parse(LearnedStateJson(state, {{"sampleRate", 48000}}));
   EXPECT_EQ(json["sampleRate"], 48000);
   EXPECT_EQ(json["bands"][1]["frequency"], 3400.0);
   EXPECT_EQ(json["bands"][1]["appliedGain"], -6.0);
   EXPECT_EQ(json["learningComplete"], true);
   EXPECT_NE(LearnedStateTable(*state).find("(outside the limits)"), std::string::npos);
+}
+
+TEST(BandReport, WithoutAStateTheReportHoldsTheRunsFactsWhateverTheirText) {
+  const std::string notUtf8 = "/tmp/take\xff\xfe.wav";
+  const std::string longPath = "/" + std::string(5000, 'x') + "/Kör 音声 \"quoted\"\n.wav";
+  const auto json = nlohmann::json::parse(LearnedStateJson(std::nullopt, {{"input", longPath}, {"output", notUtf8}}));
+  EXPECT_EQ(json["input"], longPath);
+  EXPECT_EQ(json["output"], "/tmp/take\uFFFD\uFFFD.wav");
+  EXPECT_FALSE(json.contains("bands"));
 }
 
 TEST(BandReport, StatesThatAreNotOursGiveNothing) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "host/audio_file.h"
 #include "host/test_signal.h"
 #include "render_cli.h"
@@ -35,6 +37,24 @@ TEST_F(RenderCli, RendersAFileThroughThePluginWithTheGivenParameters) {
       for (std::size_t i = 0; i < in.Frames(); i += 97) ASSERT_NEAR(out.channels[c][i], 0.8f * in.channels[c][i], 1e-6);
     EXPECT_NE(Slurp(dir / "report.json").find("\"realtimeFactor\""), std::string::npos);
   }
+}
+
+TEST_F(RenderCli, TheReportKeepsLongAndNonAsciiPathsWhole) {
+  const auto deep = dir / (std::string(200, 'a') + "-Kör") / (std::string(200, 'b') + "-音声") / "ｔａｋｅ \"1\"";
+  std::filesystem::create_directories(deep);
+  const auto input = WriteTone(deep / "Gesang — Strophe.wav", 1, 0.1);
+  const auto output = deep / "Gesang — gerendert.wav";
+  const auto reportPath = deep / "Bericht.json";
+  const RenderRun run = Render({input.string(), "-o", output.string(), "--plugin", VARDEL_PROBE_BUNDLE, "--report",
+                                reportPath.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto report = nlohmann::json::parse(Slurp(reportPath), nullptr, false);
+  ASSERT_TRUE(report.is_object()) << Slurp(reportPath);
+  EXPECT_EQ(report["input"], input.string());
+  EXPECT_EQ(report["output"], output.string());
+  EXPECT_EQ(report["sampleRate"], 44100.0);
+  EXPECT_EQ(report["channels"], 1);
+  EXPECT_TRUE(report.contains("realtimeFactor"));
 }
 
 TEST_F(RenderCli, SavedStateCarriesTheSettingsIntoTheNextRun) {

@@ -9,8 +9,6 @@
 #include "host/test_signal.h"
 #include "render_cli.h"
 
-#ifdef VARDEL_PRODUCT_BUNDLE
-
 namespace vardel::host::test {
 namespace {
 
@@ -103,5 +101,3 @@ TEST_F(RenderProduct, LearnsTheResonancesAndCutsOnlyThere) {
 
 }  // namespace
 }  // namespace vardel::host::test
-
-#endif

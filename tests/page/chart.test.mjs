@@ -2,7 +2,7 @@
 // limits, the limit bars and the analysis overlay.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageTests, openPage, samfd, spectrumFrame, spvfd } from './harness.mjs';
+import { kDescriptions, pageTests, openPage, pluginInfo, samfd, scmfd, spectrumFrame, spvfd } from './harness.mjs';
 
 const suite = pageTests();
 const withPage = (body, options) => suite.withPage(body, options);
@@ -111,4 +111,31 @@ test('the chart is set up as the picture needs it', () => withPage(async (p) => 
   assert.deepEqual([setup.xRange, setup.aRange, setup.bRange], [[20, 20000], [-60, 0], [-20, 0]]);
   assert.deepEqual(setup.labels, ['20', '50', '100', '200', '500', '1,000', '2,000', '5,000', '10,000', '20,000']);
   assert.equal(setup.fontSize, 16, 'the body font size at 800 pixels wide');
+}));
+
+// How many points of a dataset the chart has elements for, i.e. can draw.
+const drawnPointCount = (p, dataset) => p.run(`document.freqChart.getDatasetMeta(${dataset}).data.length`);
+
+test('frames that come before the plug-in information are drawn', () => withPage(async (p) => {
+  // The chart tick runs from the first description on; the information may come much later.
+  for (const d of kDescriptions) await p.run(scmfd(d.id, d.text));
+  await frameAndRedraw(p, frameFromLevels((i) => (i === 100 ? -10 : -40)));
+  assert.deepEqual([await drawnPointCount(p, 0), await drawnPointCount(p, 1), await drawnPointCount(p, 2)], [256, 256, 256]);
+  assert.deepEqual(await drawn(p, 0, [0, 100, 255]), [-40, -10, -40]);
+  await frameAndRedraw(p, frameFromLevels(() => -40));
+  assert.deepEqual(await drawn(p, 0, [0, 100]), [-40, -11], 'later frames are drawn too');
+  await p.run(samfd(-2, JSON.stringify(pluginInfo())));
+  await frameAndRedraw(p, frameFromLevels(() => -40));
+  assert.deepEqual(await drawn(p, 0, [0, 100]), [-40, -12]);
+}, { load: false }));
+
+test('a frame with more points than the ones before is drawn whole', () => withPage(async (p) => {
+  const freqs = [20, 100, 1000, 10000, 20000];
+  const short = JSON.stringify({ complete: true, eq: freqs.map(() => -3), freqs, in: freqs.map(() => -20), out: freqs.map(() => -30) });
+  await frameAndRedraw(p, short);
+  assert.equal(await drawnPointCount(p, 0), 5);
+  await frameAndRedraw(p, frameFromLevels(() => -40, () => -50, () => -6));
+  assert.deepEqual([await drawnPointCount(p, 0), await drawnPointCount(p, 1), await drawnPointCount(p, 2)], [256, 256, 256]);
+  assert.deepEqual(await drawn(p, 0, [200, 255]), [-40, -40]);
+  assert.deepEqual(await drawn(p, 2, [200, 255]), [-6, -6]);
 }));

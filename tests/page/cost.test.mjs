@@ -1,7 +1,9 @@
 // What an open editor costs while the plug-in runs: spectrum frames arrive on every idle tick
 // (20 ms on macOS, 50 ms on Windows) and the page merges and draws them. Reports the page's script,
 // style and layout time per second of wall time from Chromium's performance metrics; the goal is
-// under 5 % of one core. Measured and reported here, not asserted: timings depend on the machine.
+// under 5 % of one core. A measurement, not a test: timings depend on the machine, so the figures
+// are reported (a TODO entry with diagnostics, and <build>/artifacts/page-cost.txt), never counted
+// as a pass. Painting and compositing are not in these figures.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, pageTests, realisticFrame, samfd, writeArtifact } from './harness.mjs';
@@ -49,7 +51,9 @@ async function measure(periodMs, complete) {
   }
 }
 
-test('the page\'s cost with a spectrum frame every 20 ms and every 50 ms', async () => {
+const kMeasurement = { todo: 'a measurement: its figures are reported, not asserted' };
+
+test('the page\'s cost with a spectrum frame every 20 ms and every 50 ms', kMeasurement, async (t) => {
   const pct = (x) => `${(100 * x).toFixed(2)} %`;
   const lines = ['period  learning  frames  script   style    layout   script+style+layout  all main-thread tasks'];
   // Learned cuts in use (the usual state), then learning under the analysis overlay.
@@ -61,7 +65,6 @@ test('the page\'s cost with a spectrum frame every 20 ms and every 50 ms', async
       `${pct(r.script + r.style + r.layout).padStart(19)}  ${pct(r.task).padStart(20)}`);
   }
   lines.push('(share of one core per second of wall time; goal: script+style+layout under 5 %)');
-  const report = lines.join('\n');
-  console.log(report);
-  writeArtifact('page-cost.txt', report + '\n');
+  for (const line of lines) t.diagnostic(line);
+  t.diagnostic(`written to ${writeArtifact('page-cost.txt', lines.join('\n') + '\n')}`);
 });

@@ -202,6 +202,41 @@ export function writeArtifact(name, data) {
   return file;
 }
 
+// Colours a user tells apart in a screenshot (PNG bytes), counted in each named rectangle of CSS
+// pixels ({x, y, width, height}) as shares of its area: the chart's cyan and magenta, the accent
+// yellow, black, and any saturated colour; plus the mean luminance (0 to 255). Decoded by the
+// page's own browser, so no image library is needed.
+export function screenshotColours(p, png, rects) {
+  return p.page.evaluate(async ([base64, regions]) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const scale = bitmap.width / window.innerWidth;
+    const result = {};
+    for (const [name, r] of Object.entries(regions)) {
+      const x = Math.round(r.x * scale), y = Math.round(r.y * scale);
+      const w = Math.max(1, Math.round(r.width * scale)), h = Math.max(1, Math.round(r.height * scale));
+      const data = context.getImageData(x, y, w, h).data;
+      const counts = { cyan: 0, magenta: 0, yellow: 0, black: 0, saturated: 0, luminance: 0 };
+      for (let i = 0; i < data.length; i += 4) {
+        const [red, green, blue] = [data[i], data[i + 1], data[i + 2]];
+        const luminance = 0.2126 * red + 0.7152 * green + 0.0722 * blue;
+        counts.luminance += luminance;
+        if (luminance < 20) ++counts.black;
+        if (Math.max(red, green, blue) - Math.min(red, green, blue) > 60) ++counts.saturated;
+        if (blue > 150 && green > 110 && red < green - 40 && red < blue - 60) ++counts.cyan;
+        if (red > 120 && blue > 120 && green < Math.min(red, blue) - 50) ++counts.magenta;
+        if (red > 180 && green > 140 && blue < 110) ++counts.yellow;
+      }
+      const n = data.length / 4;
+      result[name] = Object.fromEntries(Object.entries(counts).map(([k, v]) => [k, v / n]));
+    }
+    return result;
+  }, [Buffer.from(png).toString('base64'), rects]);
+}
+
 // One browser for the tests of a file; withPage opens a fresh page for one test, runs the test's
 // body and checks that the page raised no script error.
 export function pageTests() {

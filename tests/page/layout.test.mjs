@@ -1,8 +1,8 @@
 // The layout at the editor's default size and in a wide window, and screenshots of the page as a
-// user sees it (written to <build>/artifacts/).
+// user sees it (checked, and written to <build>/artifacts/).
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageTests, openPage, pluginInfo, realisticFrame, samfd, writeArtifact } from './harness.mjs';
+import { pageTests, openPage, pluginInfo, realisticFrame, samfd, screenshotColours, writeArtifact } from './harness.mjs';
 
 const suite = pageTests();
 const withPage = (body, options) => suite.withPage(body, options);
@@ -40,6 +40,20 @@ describe('layout', () => {
     assert.equal(await visible(p, '#controls-view'), false);
   }, { viewport: { width: 1200, height: 600 } }));
 
+  test('a switch\'s thumb is black in both colour modes, on or off, focused or not', () => withPage(async (p) => {
+    const thumb = (id) => p.page.$eval(id, (el) => getComputedStyle(el).backgroundImage);
+    for (const dark of [1, 2]) {
+      await p.run(samfd(-2, JSON.stringify(pluginInfo({ dark }))));
+      await p.page.click('#delta'); // on, and focused
+      for (const [id, state] of [['#bypass', 'off'], ['#delta', 'on and focused']]) {
+        assert.match(await thumb(id), /circle r='3' fill='black'/, `${id} ${state} in mode ${dark}`);
+      }
+      await p.page.click('#delta'); // off again, still focused
+      await p.run('document.activeElement.blur()');
+      assert.match(await thumb('#delta'), /fill='black'/, `#delta off in mode ${dark}`);
+    }
+  }));
+
   test('fonts and logos are part of the document', () => withPage(async (p) => {
     const state = await p.run(`(async () => {
       await document.fonts.load('16px "Oxanium"');
@@ -62,9 +76,11 @@ describe('layout', () => {
   }));
 });
 
+// The screenshots are kept as artifacts for a person to look at, and checked for what anyone
+// would see at a glance.
 describe('screenshots', () => {
   for (const mode of [{ name: 'light', dark: 1 }, { name: 'dark', dark: 2 }]) {
-    test(`the editor at 800 by 600 in the ${mode.name} mode`, () => withPage(async (p) => {
+    test(`the editor at 800 by 600 in the ${mode.name} mode`, (t) => withPage(async (p) => {
       await p.run(samfd(-2, JSON.stringify(pluginInfo({ dark: mode.dark }))));
       await p.run('SPVFD(0, 0.650000); SPVFD(4, 0.177185); SPVFD(5, 0.768622)'); // 65 %, 40 Hz, 10 kHz
       for (let k = 0; k < 8; ++k) {
@@ -72,17 +88,44 @@ describe('screenshots', () => {
         await p.page.waitForTimeout(45);
       }
       await p.page.waitForFunction(() => !chartMustRedraw);
-      const file = writeArtifact(`editor-800x600-${mode.name}.png`, await p.page.screenshot());
-      console.log(`screenshot: ${file}`);
+      const regions = {
+        canvas: await p.box('#spectrum-view'),
+        delta: await p.box('#delta'),
+        bypass: await p.box('#bypass'),
+        whole: { x: 0, y: 0, width: 800, height: 600 },
+        corner: { x: 0, y: 0, width: 8, height: 8 },
+      };
+      const shot = await p.page.screenshot();
+      t.diagnostic(`screenshot: ${writeArtifact(`editor-800x600-${mode.name}.png`, shot)}`);
+      const running = await screenshotColours(p, shot, regions);
+      // The spectra fill a good part of the chart, and the learned cuts hang from its top.
+      assert.ok(running.canvas.cyan > 0.2, `spectra cover ${running.canvas.cyan} of the chart`);
+      assert.ok(running.canvas.magenta > 0.01, `cuts cover ${running.canvas.magenta} of the chart`);
+      // The page's background follows the mode.
+      if (mode.name === 'light') assert.ok(running.corner.luminance > 200, `light page: ${running.corner.luminance}`);
+      else assert.ok(running.corner.luminance < 60, `dark page: ${running.corner.luminance}`);
+      // Both switches are off; each shows its black thumb.
+      for (const id of ['delta', 'bypass']) assert.ok(running[id].black > 0.05, `${id} thumb: ${running[id].black} black`);
 
       await p.run(samfd(90, realisticFrame(false, 9)));
       await p.page.waitForTimeout(1000); // the fade takes 0.8 s
-      writeArtifact(`editor-800x600-${mode.name}-analysis.png`, await p.page.screenshot());
+      const analysing = await p.page.screenshot();
+      writeArtifact(`editor-800x600-${mode.name}-analysis.png`, analysing);
+      const grey = await screenshotColours(p, analysing, regions);
+      // The chart has faded to grey under the yellow ring.
+      assert.ok(grey.canvas.cyan < 0.001 && grey.canvas.magenta < 0.001, `colours left: ${JSON.stringify(grey.canvas)}`);
+      assert.ok(grey.canvas.yellow > 0.001, `the ring: ${grey.canvas.yellow}`);
 
       await p.page.click('.plug-logo');
       await p.page.waitForSelector('#aboutModal.show');
       await p.page.waitForTimeout(400);
-      writeArtifact(`editor-800x600-${mode.name}-about.png`, await p.page.screenshot());
+      const about = await p.page.screenshot();
+      writeArtifact(`editor-800x600-${mode.name}-about.png`, about);
+      const box = await p.box('#aboutModal .modal-content');
+      const withBox = await screenshotColours(p, about, { ...regions, box });
+      // The box stands in front of a darkened page and shows the yellow plug-in logo.
+      assert.ok(withBox.corner.luminance < running.corner.luminance * 0.7, 'the page behind the box is darkened');
+      assert.ok(withBox.box.yellow > 0.005, `logo in the box: ${withBox.box.yellow}`);
     }));
   }
 });

@@ -171,6 +171,21 @@ test('Reset from the Controls pane shows the Spectrum pane and starts a new lear
   assert.deepEqual((await p.tagged(1000)).map((m) => [m.ctrlTag, m.text]), [[-1, '{}']]);
 }, { viewport: { width: 1200, height: 600 } }));
 
+test('Reset in the stacked layout keeps both panes in view and starts one new learning per click', () => withPage(async (p) => {
+  const shown = () => Promise.all(['#filters-view', '#controls-view', '#ui-tabs'].map((s) => p.page.isVisible(s)));
+  assert.deepEqual(await shown(), [true, true, false]);
+  await p.takeSent();
+  await p.page.click('#reset-btn');
+  await p.page.click('#reset-btn');
+  assert.deepEqual(await shown(), [true, true, false]);
+  assert.deepEqual((await p.tagged(1000)).map((m) => [m.ctrlTag, m.text]), [[-1, '{}'], [-1, '{}']]);
+  // Widened afterwards, the window shows the spectrum, where the learning's progress shows.
+  await p.page.setViewportSize({ width: 1200, height: 600 });
+  await p.page.waitForSelector('#ui-tabs', { state: 'visible' });
+  assert.deepEqual(await shown(), [true, false, true]);
+  assert.deepEqual(await p.page.$$eval('.nav-link', (l) => l.map((e) => e.classList.contains('active'))), [true, false]);
+}));
+
 describe('resizing', () => {
   const drags = [
     { platform: 'Win32', scale: 1.5, clientX: 700, expect: { x: 1050, y: 787.5 } },
@@ -195,6 +210,25 @@ describe('resizing', () => {
       assert.ok(sent[0].text.startsWith('{"x":'), 'x comes first');
     }, { platform: c.platform, deviceScaleFactor: c.scale }));
   }
+
+  test('a drag released outside the window ends at the next move', () => withPage(async (p) => {
+    await p.takeSent();
+    const { mouse } = p.page;
+    await mouse.move(790, 590);
+    await mouse.down();
+    await mouse.move(700, 500);
+    // Outside the window the release reaches no page: the next move comes with no button held.
+    for (const x of [600, 650]) await p.run(`window.dispatchEvent(new MouseEvent("mousemove", { buttons: 0, clientX: ${x}, clientY: 450 }))`);
+    await mouse.up();
+    await mouse.move(500, 300);
+    assert.deepEqual((await p.tagged(-99)).map((m) => JSON.parse(m.text)), [{ x: 700, y: 525 }]);
+    // The corner still starts the next drag.
+    await mouse.move(790, 590);
+    await mouse.down();
+    await mouse.move(1000, 500);
+    await mouse.up();
+    assert.deepEqual((await p.tagged(-99)).map((m) => JSON.parse(m.text)), [{ x: 1000, y: 750 }]);
+  }));
 
   for (const [height, expected] of [[800, [{ x: 800, y: 600 }]], [900, []]]) {
     test(`a screen ${height} pixels high asks for 800 by 600 at set-up ${expected.length} time(s)`, () => withPage(async (p) => {

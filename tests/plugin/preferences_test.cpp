@@ -1,13 +1,16 @@
 #include "plugin/preferences.h"
 
 #include <gtest/gtest.h>
-#if !defined(_WIN32)
+#if !defined(_WIN32)  // the creation mask, file-size limits and the XDG variables are POSIX's
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "plugin/settings_folder.h"
 #include "settings_sandbox.h"
@@ -109,13 +112,57 @@ TEST(Preferences, WritingNeverCreatesTheFolderNorHalfAFile) {
   ASSERT_TRUE(folder.CreateIfMissing());
   const auto file = sandbox.Folder() / "preferences.json";
   SettingsSandbox::WriteFile(file, R"({"dark":2})");
-  std::filesystem::permissions(sandbox.Folder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (::geteuid() != 0) {
-    EXPECT_FALSE(WritePreferencesFile(folder, 1));
-    EXPECT_EQ(SettingsSandbox::ReadFile(file), R"({"dark":2})");
-  }
-  std::filesystem::permissions(sandbox.Folder(), std::filesystem::perms::owner_all);
+  // A disk that fills up in the middle of the write (a file-size limit binds root as well).
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = saved;
+  tiny.rlim_cur = 4;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const bool written = WritePreferencesFile(folder, 1);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(SettingsSandbox::ReadFile(file), R"({"dark":2})");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox.Folder())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"preferences.json"}) << "no temporary file stays behind";
 #endif
+}
+
+#if !defined(_WIN32)
+TEST(SettingsFolder, FilesFollowTheCreationMask) {
+  SettingsSandbox sandbox;
+  const SettingsFolder folder = SettingsFolder::ForCurrentUser();
+  ASSERT_TRUE(folder.CreateIfMissing());
+  for (const auto& [mask, mode] : {std::pair{0077u, 0600u}, std::pair{0022u, 0644u}, std::pair{0002u, 0664u}}) {
+    const mode_t previous = ::umask(mask);
+    const bool written = folder.WriteFileAtomically("x.fxp", "bytes");
+    ::umask(previous);
+    ASSERT_TRUE(written);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.FilePath("x.fxp").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777u, mode) << std::oct << mask;
+  }
+}
+#endif
+
+TEST(SettingsFolder, TemporaryFilesLeftByACrashAreRemovedByTheNextWrite) {
+  SettingsSandbox sandbox;
+  const SettingsFolder folder = SettingsFolder::ForCurrentUser();
+  ASSERT_TRUE(folder.CreateIfMissing());
+  const auto stale = sandbox.Folder() / ".vardel-Ab12Cd";
+  const auto inProgress = sandbox.Folder() / ".vardel-Xy34Zw";  // another process writing right now
+  const auto someoneElses = sandbox.Folder() / ".hidden-note";
+  for (const auto& path : {stale, inProgress, someoneElses}) SettingsSandbox::WriteFile(path, "half");
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(3);
+  std::filesystem::last_write_time(stale, longAgo);
+  std::filesystem::last_write_time(someoneElses, longAgo);
+
+  ASSERT_TRUE(folder.WriteFileAtomically("preferences.json", R"({"dark":1})"));
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(inProgress));
+  EXPECT_TRUE(std::filesystem::exists(someoneElses));
 }
 
 #if !defined(_WIN32)
@@ -131,14 +178,28 @@ TEST(SettingsFolder, FollowsXdgDataHomeOrFallsBackToHome) {
   EXPECT_EQ(SettingsFolder::ForCurrentUser().Path(), std::filesystem::path("/home/someone/.local/share/VardelOrvanthe"));
   ::setenv("HOME", home.c_str(), 1);
 }
-#endif
 
-TEST(SettingsFolder, CreatesOneLevelOnly) {
+TEST(SettingsFolder, CreatesMissingParentsPrivately) {
   SettingsSandbox sandbox;
-  const SettingsFolder deep(sandbox.Root() / "missing-parent" / "VardelOrvanthe");
-  EXPECT_FALSE(deep.CreateIfMissing());
-  EXPECT_FALSE(std::filesystem::exists(sandbox.Root() / "missing-parent"));
+  // A fresh account: no ~/.local/share yet.
+  const auto home = sandbox.Root() / "home";
+  const SettingsFolder deep(home / ".local" / "share" / "VardelOrvanthe");
+  const mode_t previous = ::umask(0022);
+  const bool created = deep.CreateIfMissing();
+  ::umask(previous);
+  ASSERT_TRUE(created);
+  EXPECT_TRUE(deep.Exists());
+  struct stat info {};
+  ASSERT_EQ(::stat((home / ".local" / "share").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777u, 0700u);
+  ASSERT_EQ(::stat(deep.Path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777u, 0755u);
+  EXPECT_TRUE(deep.WriteFileAtomically("preferences.json", R"({"dark":2})"));
+  // A path that cannot be a folder still fails, and creates nothing under the file.
+  SettingsSandbox::WriteFile(sandbox.Root() / "a-file", "x");
+  EXPECT_FALSE(SettingsFolder(sandbox.Root() / "a-file" / "VardelOrvanthe").CreateIfMissing());
 }
+#endif
 
 }  // namespace
 }  // namespace vardel

@@ -143,6 +143,8 @@ TEST(ProcessBlock, BandsFilterOnlyStrictlyInsideTheLimits) {
       if (b.enabled && c.lower <= b.frequency && b.frequency <= c.upper) ++inside;
     }
     ASSERT_EQ(inside, 1);
+    // A band that crosses a limit glides over 30 ms rather than switching at once.
+    for (int b = 0; b < 8; ++b) p.h.ProcessFrom([&] { return p.source.Next(); }, 256);
     std::vector<double> dry(256);
     for (double& x : dry) x = p.source.Next();
     for (int ch = 0; ch < 2; ++ch) std::copy(dry.begin(), dry.end(), p.h.in[ch].begin());
@@ -213,10 +215,12 @@ TEST(ProcessBlock, DeltaIsSilentWhileLearningAndTheRemovedPartAfterwards) {
     for (int i = 0; i < 256; ++i) ASSERT_EQ(learning.out[0][static_cast<std::size_t>(i)], 0.0);
   }
 
-  // Two instances that learned the same: one plain, one with "Delta".
+  // Two instances that learned the same: one plain, one with "Delta", which fades in over 5 ms
+  // (220.5 samples) and is then exactly the filtered signal minus the dry one.
   LearnedPlugin plain, delta;
   delta.h.SetParam(kParamDelta, 1.0);
   for (int b = 0; b < 20; ++b) {
+    const double faded = b == 0 ? 0.005 * 44100 : 1.0;
     std::vector<double> dry(256);
     for (double& x : dry) x = plain.source.Next();
     for (int c = 0; c < 2; ++c) {
@@ -227,7 +231,8 @@ TEST(ProcessBlock, DeltaIsSilentWhileLearningAndTheRemovedPartAfterwards) {
     delta.h.Process(256);
     for (int i = 0; i < 256; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      ASSERT_NEAR(delta.h.out[0][k], plain.h.out[0][k] - dry[k], 1e-12);
+      const double mix = std::min(1.0, (i + 1.0) / faded);
+      ASSERT_NEAR(delta.h.out[0][k], plain.h.out[0][k] - mix * dry[k], 1e-12) << b << ":" << i;
     }
   }
 }

@@ -59,7 +59,7 @@ protected:
   void SetUp() override {
     plugin = NewPluginInstance(InstanceInfo{});
     // Away from every default, so that "keeps its value" can be seen.
-    const double start[] = {33.0, 1.0, 1.0, 1.0, 100.0, 9000.0};
+    const double start[] = {33.0, 1.0, 1.0, 0.0, 100.0, 9000.0};
     for (std::int32_t i = 0; i < kParamCount; ++i) plugin->GetParam(i)->Set(start[i]);
     plugin->OnParamReset(kChangeFromRecall);
   }
@@ -93,6 +93,7 @@ TEST_F(StateChunk, FreshInstanceWritesTheDocumentByteForByte) {
 
 TEST_F(StateChunk, ReadsItsOwnStateBack) {
   VardelOrvantheTestAccess state(*plugin);
+  plugin->GetParam(kParamLearnMode)->Set(kLearnModeFromPlayToStop);
   state.setLearningState(true, true);
   state.band(3).SetBandEnabled(true);
   state.band(3).SetBandFrequency(538);
@@ -121,11 +122,11 @@ struct ReadCase {
   IByteChunk chunk;
   std::int32_t start;
   std::int32_t result;
-  std::vector<double> values;  // empty: only checked to lie in range
+  std::vector<double> values;
 };
 
 TEST_F(StateChunk, ReadFollowsTheFailureTable) {
-  const std::vector<double> kept = {33.0, 1.0, 1.0, 1.0, 100.0, 9000.0};
+  const std::vector<double> kept = {33.0, 1.0, 1.0, 0.0, 100.0, 9000.0};
   auto withParams = [](const std::string& params) {
     return R"({"filtersSetup":false,"params":[)" + params + "]}";
   };
@@ -143,38 +144,45 @@ TEST_F(StateChunk, ReadFollowsTheFailureTable) {
 
   const IByteChunk drumsKick = Raw({80.3125, 0, 0, 0, 40, 4000});
   const std::string notJson = R"({"params":[{"name":)";
+  const std::string fresh = FreshDocument();
+  std::string laterVersion = fresh;
+  laterVersion.replace(laterVersion.find("\"filtersSetup\":false"), 20, R"("filtersSetup":2)");
+  const std::string foreign = R"({"gain":0.5,"mix":1.0})";
+  const std::string paramsNotArray = R"({"filtersSetup":false,"params":{"Delta":0}})";
   const std::string otherVersion = R"({"filtersSetup":false,"params":[{"name":"Delta","value":0}],"version":"1.1.1"})";
   IByteChunk threeBytes;
   threeBytes.PutBytes("abc", 3);
   const ReadCase cases[] = {
       {"factory slot: L is the low half of 80.3125, which is 0", drumsKick, 0, 4, {80.3125, 0, 0, 0, 40, 4000}},
-      {"empty chunk", IByteChunk{}, 0, -1, {0.0, 1, 1, 1, 100, 9000}},
-      {"three bytes", threeBytes, 0, -1, {0.0, 1, 1, 1, 100, 9000}},
+      {"empty chunk", IByteChunk{}, 0, -1, {0.0, 1, 1, 0, 100, 9000}},
+      {"three bytes", threeBytes, 0, -1, {0.0, 1, 1, 0, 100, 9000}},
       {"negative start sets nothing", drumsKick, -8, -1, kept},
-      {"start two bytes before the end", drumsKick, 46, -1, {0.0, 1, 1, 1, 100, 9000}},
-      {"L of 0 and nothing after", Chunk("", 0), 0, 4, {0.0, 1, 1, 1, 100, 9000}},
-      {"negative L", Chunk("xxxx", -3), 0, 1, {}},
-      {"L beyond the bytes that follow", Chunk("{}", 100), 0, 104, {}},
-      {"not JSON", Chunk(notJson), 0, 4 + static_cast<std::int32_t>(notJson.size()), {}},
+      {"start two bytes before the end", drumsKick, 46, -1, {0.0, 1, 1, 0, 100, 9000}},
+      {"L of 0 and nothing after", Chunk("", 0), 0, 4, {0.0, 1, 1, 0, 100, 9000}},
+      // No document stands behind a negative length: the eight bytes are read as the first double
+      // (0x78787878FFFFFFFD, about 2^904, limited to 100) and the second one runs short (0.0).
+      {"negative L", Chunk("xxxx", -3), 0, 1, {100, 0, 1, 0, 100, 9000}},
+      // Damaged, foreign and later documents are refused whole.
+      {"L beyond the bytes that follow", Chunk("{}", 100), 0, -1, kept},
+      {"not JSON", Chunk(notJson), 0, -1, kept},
+      {"document cut short", Chunk(fresh.substr(0, 300), static_cast<std::int32_t>(fresh.size())), 0, -1, kept},
+      {"document overwritten", Chunk(std::string(fresh).replace(40, 12, 12, '\xA5')), 0, -1, kept},
+      {"a later version's \"filtersSetup\"", Chunk(laterVersion), 0, -1, kept},
+      {"another plug-in's JSON", Chunk(foreign), 0, -1, kept},
+      {"\"params\" not an array", Chunk(paramsNotArray), 0, -1, kept},
       {"stepping, limiting, unknown and repeated names", Chunk(lowAndStepped), 0,
        4 + static_cast<std::int32_t>(lowAndStepped.size()), {71.5, 1, 1, 1, 20, 9000}},
-      {"text cut at its first NUL byte", Chunk(withNul, nulLength), 0, 4 + nulLength, {33, 0, 1, 1, 100, 9000}},
-      {"chunk after other data", atTen, 10, 10 + doc.Size(), {33, 1, 0, 1, 100, 9000}},
+      {"text cut at its first NUL byte", Chunk(withNul, nulLength), 0, 4 + nulLength, {33, 0, 1, 0, 100, 9000}},
+      {"chunk after other data", atTen, 10, 10 + doc.Size(), {33, 1, 0, 0, 100, 9000}},
       {"another deliverable's version",
-       Chunk(otherVersion), 0, 4 + static_cast<std::int32_t>(otherVersion.size()), {33, 0, 1, 1, 100, 9000}},
+       Chunk(otherVersion), 0, 4 + static_cast<std::int32_t>(otherVersion.size()), {33, 0, 1, 0, 100, 9000}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     EXPECT_EQ(plugin->ReadStateChunk(c.chunk, c.start), c.result);
     const std::vector<double> values = Values();
-    if (!c.values.empty()) {
-      EXPECT_EQ(values, c.values);
-    }
-    for (std::int32_t i = 0; i < kParamCount; ++i) {
-      EXPECT_GE(values[i], plugin->GetParam(i)->GetMin());
-      EXPECT_LE(values[i], plugin->GetParam(i)->GetMax());
-    }
+    EXPECT_EQ(values, c.values);
     // The parameter reset always runs: the plug-in's own flags follow the parameters.
     VardelOrvantheTestAccess state(*plugin);
     EXPECT_EQ(state.deltaOn(), values[kParamDelta] >= 0.5);
@@ -222,22 +230,19 @@ TEST_F(StateChunk, FiltersSetupFalseKeepsTheBandsAndRestartsLearningState) {
   EXPECT_EQ(state.learnedGain(0), -2.0);
 }
 
-TEST_F(StateChunk, ABrokenBandEntryKeepsTheBandsBeforeItThenFallsBack) {
+TEST_F(StateChunk, ABrokenBandEntryRefusesTheWholeState) {
   VardelOrvantheTestAccess state(*plugin);
   json doc = LearnedDocument();
+  doc["params"] = json::array({{{"name", "Delta"}, {"value", 0}}, {{"name", "Bypass"}, {"value", 0}}});
   doc["filters"][20].erase("q");
-  const IByteChunk chunk = Chunk(doc.dump());
-  EXPECT_EQ(plugin->ReadStateChunk(chunk, 0), chunk.Size());
-  EXPECT_TRUE(state.filtersSetup());
-  EXPECT_TRUE(state.learningComplete());
-  EXPECT_TRUE(state.band(19).IsBandEnabled());
-  EXPECT_EQ(state.band(19).GetBandFrequency(), 390);
-  EXPECT_FALSE(state.band(20).IsBandEnabled());
-  EXPECT_EQ(state.band(20).GetBandFrequency(), 1000);
-  // The fallback read the chunk's own bytes as doubles: whatever they hold, every value is in range.
-  for (std::int32_t i = 0; i < kParamCount; ++i) {
-    EXPECT_GE(plugin->GetParam(i)->Value(), plugin->GetParam(i)->GetMin());
-    EXPECT_LE(plugin->GetParam(i)->Value(), plugin->GetParam(i)->GetMax());
+  const std::vector<double> before = Values();
+  EXPECT_EQ(plugin->ReadStateChunk(Chunk(doc.dump()), 0), -1);
+  EXPECT_EQ(Values(), before);
+  EXPECT_FALSE(state.filtersSetup());
+  EXPECT_FALSE(state.learningComplete());
+  for (std::size_t b : {0u, 19u, 20u}) {
+    EXPECT_FALSE(state.band(b).IsBandEnabled());
+    EXPECT_EQ(state.band(b).GetBandFrequency(), 1000);
   }
 }
 

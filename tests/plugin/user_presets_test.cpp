@@ -197,6 +197,11 @@ TEST_F(UserPresets, FilesThatAreNotOurPresetsChangeNothing) {
       {"identifier", with(16, "gCUz")},
       {"form", with(8, "FBCh")},
       {"empty", ""},
+      // An intact header in front of a damaged state.
+      {"state-cut-short", good.substr(0, 1000)},
+      {"state-cut-to-300", good.substr(0, 300)},
+      {"state-overwritten", with(200, std::string(40, '\xA5'))},
+      {"state-of-a-later-version", with(good.find("\"filtersSetup\":false") + 15, "12345")},
   };
   for (const Case& c : cases) SettingsSandbox::WriteFile(PresetPath(c.name), c.bytes);
   std::filesystem::create_directory(PresetPath("directory"));
@@ -205,6 +210,7 @@ TEST_F(UserPresets, FilesThatAreNotOurPresetsChangeNothing) {
   plugin.WriteStateChunk(before);
   session.view.ClearScripts();
   for (const char* name : {"short", "header-only-in-part", "magic", "version", "identifier", "form", "empty",
+                           "state-cut-short", "state-cut-to-300", "state-overwritten", "state-of-a-later-version",
                            "directory", "missing"}) {
     SCOPED_TRACE(name);
     session.PostTagged(kMsgTagLoadUserPreset, name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -9,8 +10,9 @@
 #include <thread>
 
 #include "plugin/configuration.h"
-#include "plugin/factory_presets.h"
 #include "plugin/parameters.h"
+#include "plugin_harness.h"
+#include "resonant_noise.h"
 #include "settings_sandbox.h"
 #include "vardel_orvanthe_test_access.h"
 
@@ -98,24 +100,37 @@ TEST_F(NewInstance, ParametersStartAtTheirDefaults) {
   for (std::int32_t i = 0; i < 6; ++i) EXPECT_NEAR(plugin->GetParam(i)->GetDefaultNormalized(), normalised[i], 1e-12) << i;
 }
 
-TEST_F(NewInstance, FlagsAndCountersStartClear) {
-  auto plugin = NewPluginInstance(InstanceInfo{});
-  VardelOrvantheTestAccess state(*plugin);
-  EXPECT_TRUE(state.curveDirty());
-  EXPECT_FALSE(state.wasPlaying() || state.deltaOn() || state.bypassOn() || state.filtersSetup() ||
-               state.learningComplete());
-  EXPECT_EQ(state.sampleRate(), 0);
-  EXPECT_EQ(state.blockSize(), 0);
-  EXPECT_EQ(state.channelCount(), 0);
-  EXPECT_EQ(state.learnCountdown(), 0);
-  EXPECT_EQ(state.lastPeakCount(), 0);
-  EXPECT_EQ(state.learnMode(), kLearnModeAuto);
-  EXPECT_EQ(state.hopCounter(), 0);
-  EXPECT_EQ(state.dryBufferFactor(), 1);
-  EXPECT_EQ(state.uiMode(), 0);
-  EXPECT_TRUE(state.userPresetNames().empty());
-  // With no preferences file the mode is automatic and the settings folder now exists.
-  EXPECT_TRUE(std::filesystem::is_directory(sandbox.Folder()));
+// Neither "Delta" nor "Bypass" is on and no band filters yet: a new instance, which starts
+// learning at once, passes its input through untouched.
+TEST(NewInstanceProcessing, PassesItsInputUnchangedWhileItLearns) {
+  test::PluginHarness h(48000.0, 512);
+  test::ResonantNoise source(48000.0, {1200.0, 3300.0}, 5150);
+  EXPECT_FALSE(h.Snapshot().learningComplete);
+  for (int b = 0; b < 100; ++b) {
+    h.ProcessFrom([&] { return source.Next(); }, 512);
+    ASSERT_TRUE(std::equal(h.in[0].begin(), h.in[0].begin() + 512, h.out[0].begin())) << "block " << b;
+    ASSERT_TRUE(std::equal(h.in[1].begin(), h.in[1].begin() + 512, h.out[1].begin())) << "block " << b;
+  }
+  const LearnedStateSnapshot s = h.Snapshot();
+  EXPECT_FALSE(s.learningComplete);
+  EXPECT_FALSE(s.filtersSetup);
+  EXPECT_TRUE(std::any_of(s.bands.begin(), s.bands.end(), [](const LearnedBand& b) { return b.enabled; }))
+      << "the resonances are being learned";
+}
+
+// "From Play to Stop" ends learning when a playing transport stops; a new instance has heard no
+// transport play, so blocks with the transport stopped keep it learning.
+TEST(NewInstanceProcessing, FromPlayToStopWaitsForTheTransportToHavePlayed) {
+  test::PluginHarness h(48000.0, 512);
+  h.SetParam(kParamLearnMode, kLearnModeFromPlayToStop);
+  test::ResonantNoise source(48000.0, {2000.0}, 77);
+  for (int b = 0; b < 20; ++b) h.ProcessFrom([&] { return source.Next(); }, 512);
+  EXPECT_FALSE(h.Snapshot().learningComplete);
+  h.plugin->SetTransportPlaying(true);
+  h.ProcessFrom([&] { return source.Next(); }, 512);
+  h.plugin->SetTransportPlaying(false);
+  h.ProcessFrom([&] { return source.Next(); }, 512);
+  EXPECT_TRUE(h.Snapshot().learningComplete);
 }
 
 TEST_F(NewInstance, ReadsTheColourPreference) {
@@ -139,6 +154,28 @@ TEST_F(NewInstance, PreferenceWritesWaitForOtherSettingsFileWrites) {
   EXPECT_EQ(SettingsSandbox::ReadFile(file), R"({"dark":2})");
 }
 
+// The factory presets typed out here rather than taken from the code's table, so that a changed
+// value in the code shows.
+struct ListedPreset {
+  const char* name;
+  double effectAmount, delta, bypass, learnMode, lowerLimit, upperLimit;
+};
+constexpr ListedPreset kListedFactoryPresets[] = {
+    {"Bass Guitar", 80, 0, 0, 1, 50, 3000},
+    {"Distorted Guitar", 40.3125, 0, 0, 1, 80, 10000},
+    {"Drums Bus", 49.6875, 0, 0, 1, 20, 20000},
+    {"Drums Kick", 80.3125, 0, 0, 0, 40, 4000},
+    {"Drums Overheads", 80, 0, 0, 0, 100, 15000},
+    {"Drums Room", 50, 0, 0, 0, 40, 15000},
+    {"Drums Snare", 100, 0, 0, 0, 200, 10000},
+    {"Drums Tom", 80.3125, 0, 0, 1, 40, 6000},
+    {"Guitars Bus", 40.3125, 0, 0, 1, 100, 6000},
+    {"Master Full Band", 30, 0, 0, 1, 20, 20000},
+    {"Synth & Keyboards", 40, 0, 0, 1, 20, 20000},
+    {"Vocal Bus", 50, 0, 0, 1, 200, 10000},
+    {"Vocals", 69.6875, 0, 0, 1, 200, 10000},
+};
+
 TEST_F(NewInstance, HasFourteenPresetSlotsInOrder) {
   auto plugin = NewPluginInstance(InstanceInfo{});
   ASSERT_EQ(plugin->NPresets(), 14);
@@ -147,26 +184,34 @@ TEST_F(NewInstance, HasFourteenPresetSlotsInOrder) {
   IByteChunk fresh;
   plugin->WriteStateChunk(fresh);
   EXPECT_EQ(plugin->GetPresetSlot(0).chunk, fresh);  // slot 0 is the state chunk of construction time
-  for (std::size_t i = 0; i < FactoryPresetTable.size(); ++i) {
-    const FactoryPreset& row = FactoryPresetTable[i];
-    const PresetSlot slot = plugin->GetPresetSlot(static_cast<std::int32_t>(i + 1));
-    SCOPED_TRACE(std::string(row.name));
+  for (std::int32_t i = 0; i < 13; ++i) {
+    const ListedPreset& row = kListedFactoryPresets[i];
+    const PresetSlot slot = plugin->GetPresetSlot(i + 1);
+    SCOPED_TRACE(row.name);
     EXPECT_TRUE(slot.initialized);
     EXPECT_EQ(slot.name, row.name);
     ASSERT_EQ(slot.chunk.Size(), 48);
-    const double expected[] = {row.effectAmount, double(row.delta), double(row.bypass), double(row.learnMode),
-                               row.lowerLimit, row.upperLimit};
+    const double expected[] = {row.effectAmount, row.delta, row.bypass, row.learnMode, row.lowerLimit, row.upperLimit};
     for (std::int32_t p = 0; p < 6; ++p) {
       double value = -1;
       slot.chunk.Get(&value, p * 8);
       EXPECT_EQ(value, expected[p]) << "parameter " << p;
     }
   }
-  const char* names[] = {"Bass Guitar", "Distorted Guitar", "Drums Bus", "Drums Kick", "Drums Overheads",
-                         "Drums Room", "Drums Snare", "Drums Tom", "Guitars Bus", "Master Full Band",
-                         "Synth & Keyboards", "Vocal Bus", "Vocals"};
-  for (std::int32_t i = 0; i < 13; ++i) EXPECT_EQ(plugin->GetPresetName(i + 1), names[i]);
   EXPECT_EQ(plugin->GetCurrentPresetIdx(), 0);
+}
+
+TEST_F(NewInstance, EachFactoryPresetRestoresItsListedValues) {
+  auto plugin = NewPluginInstance(InstanceInfo{});
+  for (const ListedPreset& row : kListedFactoryPresets) {
+    SCOPED_TRACE(row.name);
+    // Every parameter away from the preset's value first, so that each one is seen to change.
+    const double away[] = {1, 1, 1, 1 - row.learnMode, 999, 1001};
+    for (std::int32_t p = 0; p < 6; ++p) plugin->GetParam(p)->Set(away[p]);
+    ASSERT_TRUE(plugin->RestorePreset(row.name));
+    const double expected[] = {row.effectAmount, row.delta, row.bypass, row.learnMode, row.lowerLimit, row.upperLimit};
+    for (std::int32_t p = 0; p < 6; ++p) EXPECT_EQ(plugin->GetParam(p)->Value(), expected[p]) << "parameter " << p;
+  }
 }
 
 TEST_F(NewInstance, PageAndHostChangesSetTheFlags) {

@@ -8,6 +8,7 @@
 
 namespace {
 thread_local std::size_t tAllocations = 0;
+thread_local std::size_t tFrees = 0;
 thread_local std::size_t tFailAt = 0;  // allocation count that fails; 0 for none
 thread_local bool tFailed = false;
 
@@ -31,12 +32,27 @@ void* CountedAlloc(std::size_t size, std::size_t align) {
   if (!p) throw std::bad_alloc();
   return p;
 }
+
+void CountedFree(void* p) noexcept {
+  if (p == nullptr) return;
+  ++tFrees;
+  std::free(p);
+}
+
+void CountedAlignedFree(void* p) noexcept {
+  if (p == nullptr) return;
+  ++tFrees;
+  AlignedFree(p);
+}
 }  // namespace
 
 namespace vardel::test {
-AllocationGuard::AllocationGuard() noexcept : start_(tAllocations) {}
+AllocationGuard::AllocationGuard() noexcept : start_(tAllocations), freesStart_(tFrees) {}
 AllocationGuard::~AllocationGuard() = default;
 std::size_t AllocationGuard::Count() const noexcept { return tAllocations - start_; }
+std::ptrdiff_t AllocationGuard::Live() const noexcept {
+  return static_cast<std::ptrdiff_t>(tAllocations - start_) - static_cast<std::ptrdiff_t>(tFrees - freesStart_);
+}
 
 AllocationFailure::AllocationFailure(std::size_t n) noexcept {
   tFailAt = n == 0 ? 0 : tAllocations + n;
@@ -56,11 +72,11 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
   try { return CountedAlloc(n, 0); } catch (...) { return nullptr; }
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { AlignedFree(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { AlignedFree(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { AlignedFree(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { AlignedFree(p); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete(void* p, std::align_val_t) noexcept { CountedAlignedFree(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { CountedAlignedFree(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { CountedAlignedFree(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { CountedAlignedFree(p); }

@@ -17,8 +17,13 @@ public:
   // Allocations (operator new of any form) made by this thread since construction.
   std::size_t Count() const noexcept;
 
+  // Allocations made by this thread since construction minus the blocks it freed since then: what
+  // the thread still holds of what it allocated meanwhile, when it frees only its own memory.
+  std::ptrdiff_t Live() const noexcept;
+
 private:
   std::size_t start_;
+  std::size_t freesStart_;
 };
 
 // While alive, the n-th allocation (counting from 1) that the current thread makes from now on throws

@@ -104,5 +104,21 @@ TEST_F(AaxRender, RendersWithinTheBlockSizeNeverAllocate) {
   EXPECT_EQ(guard.Count(), 0u);
 }
 
+TEST_F(AaxRender, ASetUpThatRunsOutOfMemoryKeepsTheBlockSizeTheBuffersHold) {
+  effect->SetupProcessing(48000.0, 128);
+  {
+    vardel::test::AllocationFailure failure(1);
+    EXPECT_THROW(effect->SetupProcessing(48000.0, 4096), std::bad_alloc);
+    EXPECT_TRUE(failure.Triggered());
+  }
+  EXPECT_EQ(plugin->GetBlockSize(), 128);
+  // A larger render then grows the buffers itself before the plug-in sees it.
+  std::vector<float> buffer(4096, 0.25f);
+  float* io[] = {buffer.data(), buffer.data()};
+  effect->RenderAudio(io, io, 2, 4096, false, false);
+  EXPECT_EQ(plugin->GetBlockSize(), 4096);
+  EXPECT_FLOAT_EQ(buffer[4095], 0.25f * 0.5f);
+}
+
 }  // namespace
 }  // namespace vardel::aax

@@ -75,6 +75,29 @@ TEST(IParamShapes, NormalisedValuesMapThroughTheShape) {
   EXPECT_EQ(lower.ToNormalized(1.0), 0.0);
 }
 
+TEST(IParamShapes, TheEndsOfEveryRangeAreExact) {
+  IParam lower, upper, percent;
+  lower.InitFrequency("Lower Limit", 20.0, 20.0, 1000.0, 0.1);
+  upper.InitFrequency("Upper Limit", 20000.0, 1000.0, 20000.0, 0.1);
+  percent.InitPercentage("Effect amount", 50.0, 0.0, 100.0);
+  for (const IParam* param : {&lower, &upper, &percent}) {
+    SCOPED_TRACE(param->GetName());
+    EXPECT_EQ(param->FromNormalized(0.0), param->GetMin());
+    EXPECT_EQ(param->FromNormalized(1.0), param->GetMax());
+    EXPECT_EQ(param->ToNormalized(param->GetMin()), 0.0);
+    EXPECT_EQ(param->ToNormalized(param->GetMax()), 1.0);
+  }
+  EXPECT_EQ(upper.GetDefaultNormalized(), 1.0);
+  EXPECT_EQ(lower.GetDefaultNormalized(), 0.0);
+  const ShapeExp exp;
+  const ShapePowCurve pow(3.0);
+  const ShapeLinear linear;
+  for (const IParamShape* shape : std::initializer_list<const IParamShape*>{&exp, &pow, &linear}) {
+    EXPECT_EQ(shape->FromNormalized(1.0, 0.1, 0.3), 0.3);
+    EXPECT_EQ(shape->ToNormalized(0.3, 0.1, 0.3), 1.0);
+  }
+}
+
 TEST(IParamShapes, ExpWithNonPositiveMinimumStartsAtTinyValue) {
   ShapeExp shape;
   EXPECT_NEAR(shape.FromNormalized(0.0, 0.0, 10.0), 1e-8, 1e-20);

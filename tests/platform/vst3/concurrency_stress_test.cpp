@@ -55,7 +55,6 @@ TEST(Vst3Concurrency, StateRestoreAndParameterMovesDuringProcessing) {
   EXPECT_EQ(plugin.ControllerValue(kHostBypassParamId), 1.0);
 }
 
-#ifdef VARDEL_PRODUCT_BUNDLE
 // The product: its state restore is ordered against blocks by the plug-in itself.
 TEST(Vst3Concurrency, ProductStateRestoreWhileTheHostProcesses) {
   static host::Vst3Module product(VARDEL_PRODUCT_BUNDLE);
@@ -86,7 +85,6 @@ TEST(Vst3Concurrency, ProductStateRestoreWhileTheHostProcesses) {
   audio.join();
   EXPECT_DOUBLE_EQ(plugin.ControllerValue(0), 0.9);
 }
-#endif
 
 TEST(Vst3Concurrency, ProcessingMovesBetweenThreads) {
   host::HostedPlugin plugin(ProbeModule());

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/framework/deliverable.h"
 #include "platform/vst3/plugin_factory.h"
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
+#include "probe_class.h"
 #include "probe_fixture.h"
 
 namespace vardel::vst3::test {
@@ -18,7 +18,7 @@ namespace {
 
 // The probe's class ID as the build's deliverable lays it out.
 std::array<uint8_t, 16> ProbeClassId() {
-  return ClassIdBytes({0x12345678, 0x9ABCDEF0, 0x50726F62, 0x65000001}, BuildDeliverableConfig().classIdByteOrder);
+  return ClassIdBytes(kProbeIdWords, kProbeIdByteOrder);
 }
 
 v3_plugin_factory** CallGetPluginFactory() {
@@ -72,7 +72,7 @@ TEST(Vst3Factory, PublishesVendorAndOneClassInEveryInfoForm) {
   ASSERT_EQ(Vtbl(factory)->get_class_info(factory, 0, &basic), V3_OK);
   EXPECT_TRUE(v3_tuid_match(basic.class_id, expectedId.data()));
   // The GUID layout starts with the first word's least significant byte.
-  const bool comOrder = BuildDeliverableConfig().classIdByteOrder == ClassIdByteOrder::kComCompatible;
+  const bool comOrder = kProbeIdByteOrder == ClassIdByteOrder::kComCompatible;
   EXPECT_EQ(basic.class_id[0], comOrder ? 0x78 : 0x12);
   EXPECT_EQ(basic.cardinality, 0x7FFFFFFF);
   EXPECT_STREQ(basic.category, "Audio Module Class");
@@ -92,9 +92,9 @@ TEST(Vst3Factory, PublishesVendorAndOneClassInEveryInfoForm) {
   auto** f3 = reinterpret_cast<v3_plugin_factory_3**>(factory);
   v3_class_info_3 info3{};
   ASSERT_EQ(Vtbl(f3)->get_class_info_utf16(f3, 0, &info3), V3_OK);
-  EXPECT_EQ(Utf16ToUtf8(info3.name, 64), "Probe");
-  EXPECT_EQ(Utf16ToUtf8(info3.version, 64), "0.0.1");
-  EXPECT_EQ(Utf16ToUtf8(info3.sdk_version, 64), "VST 3.7.7");
+  EXPECT_EQ(Utf16ToUtf8(info3.name), "Probe");
+  EXPECT_EQ(Utf16ToUtf8(info3.version), "0.0.1");
+  EXPECT_EQ(Utf16ToUtf8(info3.sdk_version), "VST 3.7.7");
   EXPECT_EQ(info3.class_flags, 2u);
   EXPECT_EQ(Vtbl(f3)->set_host_context(f3, nullptr), V3_OK);
 }
@@ -186,7 +186,7 @@ TEST(Vst3Instance, ComponentReportsOneAudioBusEachWayAndNoEvents) {
   EXPECT_EQ(info.channel_count, 2);
   EXPECT_EQ(info.bus_type, V3_MAIN);
   EXPECT_EQ(info.flags, static_cast<uint32_t>(V3_DEFAULT_ACTIVE));
-  EXPECT_EQ(Utf16ToUtf8(info.bus_name, 128), "Output");
+  EXPECT_EQ(Utf16ToUtf8(info.bus_name), "Output");
   EXPECT_EQ(Vtbl(c)->get_bus_info(c, V3_AUDIO, V3_OUTPUT, 1, &info), V3_INVALID_ARG);
   EXPECT_EQ(Vtbl(c)->get_bus_info(c, V3_EVENT, V3_INPUT, 0, &info), V3_INVALID_ARG);
   ASSERT_TRUE(plugin.SetChannels(1));

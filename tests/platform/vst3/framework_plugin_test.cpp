@@ -59,9 +59,13 @@ struct RecordingHandler {
 };
 
 RecordingHandler* Recorder(void* self) { return static_cast<RecordingHandler::Face*>(self)->owner; }
-v3_result V3_API HandlerQuery(void* self, const v3_tuid, void** obj) {
-  *obj = self;
-  return V3_OK;
+v3_result V3_API HandlerQuery(void* self, const v3_tuid iid, void** obj) {
+  if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_component_handler_iid)) {
+    *obj = self;
+    return V3_OK;
+  }
+  *obj = nullptr;
+  return V3_NO_INTERFACE;
 }
 uint32_t V3_API HandlerRef(void*) { return 1; }
 v3_result V3_API HandlerBegin(void* self, v3_param_id id) {
@@ -139,7 +143,10 @@ TEST_F(FrameworkWrapper, EditsMadeInThePluginReachTheHostAsOneGesture) {
   EXPECT_EQ(handler.calls, expected);
   EXPECT_DOUBLE_EQ(instance->HostParameterValue(0), 0.25);
   // A program chosen through the host's selector changes every value: the host rereads them.
+  // The host hears of it once its call has returned, at its next read from the UI thread.
   ASSERT_EQ(instance->SetHostParameterValue(kProgramParamId, 0.0), V3_OK);
+  EXPECT_EQ(handler.calls.back(), "end 0");
+  instance->RunDeferredFromHostCall();
   EXPECT_EQ(handler.calls.back(), "restart " + std::to_string(V3_RESTART_PARAM_VALUES_CHANGED));
   EXPECT_DOUBLE_EQ(instance->HostParameterValue(0), 0.25);  // slot 0 holds the default gain of 1
   // Once the host lets go of its handler, edits go nowhere and nothing breaks.
@@ -152,16 +159,16 @@ TEST_F(FrameworkWrapper, EditsMadeInThePluginReachTheHostAsOneGesture) {
 TEST_F(FrameworkWrapper, DescriptionsAndDisplayComeFromTheFrameworksParameters) {
   v3_param_info info{};
   ASSERT_EQ(instance->ParameterInfo(1, &info), V3_OK);
-  EXPECT_EQ(Utf16ToUtf8(info.title, 128), "Mute");
+  EXPECT_EQ(Utf16ToUtf8(info.title), "Mute");
   EXPECT_EQ(info.step_count, 1);
   ASSERT_EQ(instance->ParameterInfo(0, &info), V3_OK);
   EXPECT_EQ(info.step_count, 0);
   EXPECT_DOUBLE_EQ(info.default_normalised_value, 0.25);
   v3_str_128 text{};
   ASSERT_EQ(instance->StringForValue(1, 1.0, text), V3_OK);
-  EXPECT_EQ(Utf16ToUtf8(text, 128), "on");
+  EXPECT_EQ(Utf16ToUtf8(text), "on");
   ASSERT_EQ(instance->StringForValue(0, 0.5, text), V3_OK);
-  EXPECT_EQ(Utf16ToUtf8(text, 128), "2.00");
+  EXPECT_EQ(Utf16ToUtf8(text), "2.00");
 }
 
 }  // namespace

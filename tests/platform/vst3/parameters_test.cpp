@@ -100,7 +100,7 @@ TEST_F(Vst3Parameters, ProgramListNamesThePresetsAndSelectingOneRestoresIt) {
   for (int32_t i = 0; i < 3; ++i) {
     v3_str_128 name{};
     ASSERT_EQ(Vtbl(units)->get_program_name(units, kProgramListId, i, name), V3_OK);
-    EXPECT_EQ(Utf16ToUtf8(name, 128), names[i]);
+    EXPECT_EQ(Utf16ToUtf8(name), names[i]);
   }
   v3_str_128 name{};
   EXPECT_EQ(Vtbl(units)->get_program_name(units, kProgramListId, 3, name), V3_INVALID_ARG);

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "probe_class.h"
 #include "platform/vst3/plugin_class.h"
+#include "probe_class.h"
 
 namespace vardel::vst3::probe {
 namespace {
@@ -191,8 +193,8 @@ private:
 namespace vardel::vst3 {
 const PluginClass& ModuleClass() {
   static const PluginClass cls{
-      {0x12345678, 0x9ABCDEF0, 0x50726F62, 0x65000001},
-      BuildDeliverableConfig().classIdByteOrder,
+      test::kProbeIdWords,
+      test::kProbeIdByteOrder,
       "Probe",
       "Fx|Equalizer",
       "0.0.1",

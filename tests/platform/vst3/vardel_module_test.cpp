@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <fstream>
 #include <thread>
 
@@ -14,7 +15,6 @@
 
 #include "allocation_guard.h"
 #include "host/hosted_plugin.h"
-#include "platform/framework/deliverable.h"
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
 #include "parameter_table.h"
@@ -23,8 +23,6 @@
 #include <windows.h>
 #include <shlobj.h>
 #endif
-
-#ifdef VARDEL_PRODUCT_BUNDLE
 
 namespace vardel::vst3::test {
 namespace {
@@ -69,8 +67,7 @@ TEST(VardelModule, FactoryAndClassInformationFieldByField) {
                                             'V',  'r',  'd',  'l',  'g',  'C',  'U',  'y'};
   const uint8_t comCompatible[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F,
                                      'V',  'r',  'd',  'l',  'g',  'C',  'U',  'y'};
-  const bool windows = BuildDeliverableConfig().classIdByteOrder == ClassIdByteOrder::kComCompatible;
-  EXPECT_EQ(windows, BuildDeliverableConfig().deliverable == Deliverable::kWindowsVst3);
+  const bool windows = std::string_view(VARDEL_DELIVERABLE_NAME) == "win-vst3";
   const uint8_t* expectedId = windows ? comCompatible : mostSignificantFirst;
   auto** f2 = reinterpret_cast<v3_plugin_factory_2**>(factory);
   v3_class_info_2 info{};
@@ -185,7 +182,7 @@ TEST(VardelModule, ProgramSelectorListsTheFourteenPresets) {
   for (int32_t i = 0; i < 14; ++i) {
     v3_str_128 name{};
     ASSERT_EQ(Vtbl(units)->get_program_name(units, list.id, i, name), V3_OK);
-    EXPECT_EQ(Utf16ToUtf8(name, 128), names[i]);
+    EXPECT_EQ(Utf16ToUtf8(name), names[i]);
   }
   Release(obj);
   // "Drums Kick" through the program selector.
@@ -244,7 +241,10 @@ TEST(VardelModule, AutomationInABlockTakesEffectFromItsFirstFrame) {
   plugin.QueueChange(1, 1.0, 0);
   plugin.QueueChange(1, 0.0, 255);
   ASSERT_EQ(plugin.Process(in, out, 2, 256, {.playing = true}), V3_OK);
-  EXPECT_EQ(ol, l);
+  // Off from the first frame, faded over 5 ms (240 frames): the input returns from frame 0 on.
+  EXPECT_GT(std::abs(ol[100]), 0.0);
+  EXPECT_LT(std::abs(ol[100]), std::abs(l[100]));
+  for (int i = 240; i < 256; ++i) ASSERT_EQ(ol[i], l[i]) << i;
   EXPECT_EQ(plugin.ControllerValue(1), 0.0);
 }
 
@@ -289,6 +289,42 @@ TEST(VardelModule, AStreamWithoutTheFlagReportsFailureAfterSettingTheValues) {
   EXPECT_DOUBLE_EQ(target.ControllerValue(0), 0.5);                       // the host side did not
 }
 
+TEST(VardelModule, DamagedAndForeignStatesReportFailureAndChangeNothing) {
+  host::HostedPlugin source(Product());
+  ASSERT_TRUE(source.Start(48000, 256, false));
+  source.QueueChange(0, 0.3);
+  ASSERT_EQ(source.Flush(), V3_OK);
+  const auto saved = source.SaveState().value();
+  const std::string text(saved.begin(), saved.end());
+  auto replaced = [&](const std::string& what, const std::string& with) {
+    std::string changed = text;
+    changed.replace(changed.find(what), what.size(), with);
+    return std::vector<uint8_t>(changed.begin(), changed.end());
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"cut to 1000 bytes", std::vector<uint8_t>(saved.begin(), saved.begin() + 1000)},
+      {"cut to 300 bytes", std::vector<uint8_t>(saved.begin(), saved.begin() + 300)},
+      {"a later version's \"filtersSetup\"", replaced("\"filtersSetup\":false", "\"filtersSetup\":2")},
+      {"overwritten text", replaced("\"params\":[", "\"params\":\xff\xfe")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::HostedPlugin target(Product());
+    const auto before = target.SaveState().value();
+    host::MemoryStream stream(c.bytes);
+    EXPECT_NE(Vtbl(target.Component())->set_state(target.Component(), stream.AsStream()), V3_OK);
+    EXPECT_EQ(target.ControllerValue(1), 0.0);  // "Delta"
+    EXPECT_EQ(target.ControllerValue(2), 0.0);  // "Bypass"
+    EXPECT_EQ(target.ControllerValue(kHostBypassParamId), 0.0);
+    EXPECT_DOUBLE_EQ(target.ControllerValue(0), 0.5);
+    EXPECT_EQ(target.SaveState().value(), before);
+  }
+}
+
 TEST(VardelModule, TailIsAnnouncedForLogicOnly) {
   for (const char* name : {"Logic Pro", "Bitwig Studio"}) {
     host::HostedPlugin plugin(Product(), name);
@@ -316,7 +352,30 @@ TEST(VardelModule, ProcessingWithAutomationAllocatesNothing) {
   EXPECT_EQ(guard.Count(), 0u);
 }
 
+TEST(VardelModule, AProgramChangeInABlockAllocatesNothingAndRestoresOnTheUiThread) {
+  host::HostedPlugin plugin(Product());
+  ASSERT_TRUE(plugin.Start(48000, 256, false));
+  std::vector<float> l(256, 0.1f), r(256, -0.1f);
+  float* io[2] = {l.data(), r.data()};
+  ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);
+  const auto vocals = plugin.NormalisedFromText(kProgramParamId, "Vocals");
+  ASSERT_TRUE(vocals.has_value());
+  {
+    vardel::test::AllocationGuard guard;
+    plugin.QueueAutomation(kProgramParamId, *vocals, 17);
+    ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);
+    plugin.QueueAutomation(kProgramParamId, *vocals, 0);
+    ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);
+    EXPECT_EQ(guard.Count(), 0u);
+  }
+  // The host's next read from its UI thread finds the preset restored.
+  EXPECT_EQ(plugin.ControllerValue(kProgramParamId), *vocals);
+  auto** ctrl = plugin.Controller();
+  EXPECT_EQ(Vtbl(ctrl)->normalised_parameter_to_plain(ctrl, 0, plugin.ControllerValue(0)), 69.6875);
+  EXPECT_EQ(plugin.TextFromNormalised(3, plugin.ControllerValue(3)), "From Play to Stop");
+  EXPECT_EQ(plugin.TextFromNormalised(4, plugin.ControllerValue(4)), "200.0");
+  EXPECT_EQ(plugin.TextFromNormalised(5, plugin.ControllerValue(5)), "10000.0");
+}
+
 }  // namespace
 }  // namespace vardel::vst3::test
-
-#endif

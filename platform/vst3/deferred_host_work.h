@@ -1,0 +1,62 @@
+#pragma once
+// Work that must reach the host from its UI thread but never from inside a call the host is making
+// into the plug-in. Hosts may hold a lock of their own across such a call and take it again when
+// the plug-in calls back: Ardour holds one across setParamNormalized and takes it again in
+// restartComponent, so a restart from inside the call freezes the whole program.
+//
+// Where the host offers its Linux run loop (through the context it initialises the plug-in with,
+// or through its component handler), a timer on that loop runs the work between host calls.
+// Otherwise the work waits for the next call the host makes from its UI thread (RunFromHostCall),
+// by which time the call that asked for it has returned.
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/vst3/vst3_abi.h"
+#include "travesty/view.h"
+
+namespace vardel::vst3 {
+
+class DeferredHostWork {
+public:
+  // work runs on the host's UI thread, never re-entered, whenever a request is pending.
+  using Work = void (*)(void* owner);
+  DeferredHostWork(Work work, void* owner) noexcept;
+  ~DeferredHostWork();
+  DeferredHostWork(const DeferredHostWork&) = delete;
+  DeferredHostWork& operator=(const DeferredHostWork&) = delete;
+
+  // Looks for the host's run loop behind hostObject (any host interface pointer) and, the first
+  // time one is found, registers the timer that runs the work. UI thread.
+  void FindRunLoop(void* hostObject);
+  // Unregisters the timer and lets go of the run loop. UI thread.
+  void Detach();
+  bool HasRunLoop() const noexcept { return runLoop_ != nullptr; }
+
+  // Any thread, wait-free.
+  void Request() noexcept { pending_.store(true, std::memory_order_release); }
+  // At the start of a host call on the UI thread: runs pending work unless the run loop will.
+  void RunFromHostCall();
+
+  // How often the timer looks for work: short enough that a host's display follows a preset
+  // change at once, long enough to cost nothing.
+  static constexpr uint64_t kTimerPeriodMs = 20;
+
+private:
+  void RunPending();
+  static void V3_API OnTimer(void* self);
+  static const v3_timer_handler_cpp kTimerVtbl;
+
+  struct TimerFace {
+    const void* vtbl;
+    DeferredHostWork* owner;
+  };
+  TimerFace timer_;
+  Work work_;
+  void* owner_;
+  v3_run_loop** runLoop_ = nullptr;
+  std::atomic<bool> pending_{false};
+  bool running_ = false;  // UI thread only
+};
+
+}  // namespace vardel::vst3

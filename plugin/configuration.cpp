@@ -31,6 +31,7 @@ PluginConfig MakePluginConfig(const DeliverableConfig& deliverable) {
   // The page resizes itself through its own message; hosts may not drag the editor's size.
   config.hostMayResize = false;
   config.dividesEditorSizeByDisplayScale = deliverable.dividesEditorSizeByDisplayScale;
+  config.idleTimerPeriodMs = deliverable.idleTimerPeriodMs;
   if (deliverable.reverseDnsIdentifiers) {
     config.bundleId = "com.vardel.vst3.VardelOrvanthe";
     config.appGroupId = "group.com.vardel.VardelOrvanthe";

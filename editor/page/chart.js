@@ -136,7 +136,7 @@ function CreateSpectrumChart() {
 document.freqChart = CreateSpectrumChart();
 
 // Font size and grid colours live in the chart's options, which only a full update applies (it also
-// lays out the axes again). A frame alone changes only the points' levels, so most redraws skip that work.
+// lays out the axes again). A frame alone changes only the points, so most redraws skip that work.
 var chartOptionsChanged = false;
 var chartTickFontSize = TickFontSize();
 
@@ -222,7 +222,8 @@ function ChartTick() {
 
   if (!chartMustRedraw) return;
   // Only a full update makes the elements of new points: a partial one would draw none of them.
-  const pointsChanged = [0, 1, 2].some((d) => chart.getDatasetMeta(d).data.length !== chart.data.datasets[d].data.length);
+  const pointsChanged = [0, 1, 2].some((d) =>
+    chart.getDatasetMeta(d).data.length !== chart.data.datasets[d].data.length);
   if (chartOptionsChanged || pointsChanged || typeof chart.updateDatasets !== "function") {
     chart.update({ duration: 0 });
     chartOptionsChanged = false;

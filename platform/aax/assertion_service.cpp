@@ -12,9 +12,9 @@ AaxAssertionService* InstallAaxAssertionService(AaxAssertionService* service) no
   return installedService.exchange(service, std::memory_order_acq_rel);
 }
 
-void ReportAaxAssertFailure(const char* condition, std::source_location where) {
+void ReportAaxAssertFailure(const char* condition, const char* file, std::int32_t line) {
   if (AaxAssertionService* service = installedService.load(std::memory_order_acquire)) {
-    service->HandleAssertFailure(where.file_name(), static_cast<std::int32_t>(where.line()), condition);
+    service->HandleAssertFailure(file, line, condition);
   }
 }
 

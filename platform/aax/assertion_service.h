@@ -4,7 +4,6 @@
 // (failures are never shown to the user by the plug-in itself).
 
 #include <cstdint>
-#include <source_location>
 
 namespace vardel::aax {
 
@@ -18,8 +17,10 @@ public:
 AaxAssertionService* InstallAaxAssertionService(AaxAssertionService* service) noexcept;
 
 // Reports a failed check with the caller's source position to the installed service, if any.
-void ReportAaxAssertFailure(const char* condition,
-                            std::source_location where = std::source_location::current());
+// (The builtins rather than std::source_location: clang before 15 cannot build the latter with
+// libstdc++.)
+void ReportAaxAssertFailure(const char* condition, const char* file = __builtin_FILE(),
+                            std::int32_t line = __builtin_LINE());
 
 // Installs a service for the scope's life and puts the previous one back afterwards.
 class ScopedAaxAssertionService {

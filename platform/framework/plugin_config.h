@@ -43,9 +43,11 @@ struct PluginConfig {
   std::int32_t minHeight = 0;
   std::int32_t maxHeight = 0;
   bool hostMayResize = false;
-  // Windows hosts scale the editor up for a high-DPI display before the web view exists; the
-  // delegate divides the stored size by that scale again once the view is ready.
-  bool dividesEditorSizeByDisplayScale = false;
+  // Windows hosts open the editor at its size times the display scale; when the web view is ready
+  // the size is divided back by a recorded scale (see WebViewEditorDelegate::SetDisplayScale).
+  bool dividesEditorSizeByDisplayScale = true;
+  // Period of the UI thread's idle timer, whose every tick ends in the plug-in's idle work.
+  std::int32_t idleTimerPeriodMs = 50;
   std::string bundleId;    // macOS only; empty elsewhere
   std::string appGroupId;  // macOS only; empty elsewhere
 };

@@ -2,13 +2,55 @@
 
 #include <cmath>
 
+
 namespace vardel::vst3 {
 
 FrameworkPlugin::FrameworkPlugin(std::unique_ptr<PluginBase> plugin) : plugin_(std::move(plugin)) {
   plugin_->SetHostCallbacks(this);
+  if (plugin_->GetConfig().hasEditor) editor_ = dynamic_cast<WebViewEditorDelegate*>(plugin_.get());
 }
 
-FrameworkPlugin::~FrameworkPlugin() { plugin_->SetHostCallbacks(nullptr); }
+FrameworkPlugin::~FrameworkPlugin() {
+  if (editor_ != nullptr && attachedView_ != nullptr) editor_->DetachWebView();
+  plugin_->SetHostCallbacks(nullptr);
+}
+
+void FrameworkPlugin::GetEditorSize(int32_t& width, int32_t& height) const {
+  width = plugin_->GetEditorWidth();
+  height = plugin_->GetEditorHeight();
+}
+
+EditorLimits FrameworkPlugin::GetEditorLimits() const {
+  const PluginConfig& config = plugin_->GetConfig();
+  return {config.minWidth, config.maxWidth, config.minHeight, config.maxHeight, config.hostMayResize};
+}
+
+void FrameworkPlugin::AttachEditor(webview::WebView* view, EditorFrame* frame) {
+  if (editor_ == nullptr) return;
+  attachedView_ = view;
+  frame_ = frame;
+  editor_->AttachWebView(view);
+}
+
+void FrameworkPlugin::DetachEditor(webview::WebView* view) {
+  if (editor_ == nullptr || view == nullptr || view != attachedView_) return;
+  editor_->DetachWebView();
+  attachedView_ = nullptr;
+  frame_ = nullptr;
+  plugin_->HandleEditorClosed();
+}
+
+uint32_t FrameworkPlugin::IdlePeriodMs() const {
+  return static_cast<uint32_t>(plugin_->GetConfig().idleTimerPeriodMs);
+}
+
+void FrameworkPlugin::OnHostParameterSet(int32_t index, double normalised) {
+  if (editor_ != nullptr && attachedView_ != nullptr) editor_->SendParamValueToPage(index, true, normalised);
+}
+
+bool FrameworkPlugin::ResizeEditorView(std::int32_t width, std::int32_t height) {
+  return frame_ != nullptr && frame_->RequestEditorSize(width, height);
+}
 
 int32_t FrameworkPlugin::ParameterCount() const { return plugin_->NParams(); }
 

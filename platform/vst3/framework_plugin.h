@@ -8,6 +8,7 @@
 
 #include "platform/framework/host_callbacks.h"
 #include "platform/framework/plugin_base.h"
+#include "platform/framework/web_view_editor_delegate.h"
 #include "platform/vst3/wrapped_plugin.h"
 
 namespace vardel::vst3 {
@@ -45,16 +46,29 @@ public:
   std::string PresetName(int32_t index) const override { return plugin_->GetPresetName(index); }
   bool RestorePreset(int32_t index) override { return plugin_->RestorePreset(index); }
 
+  bool HasEditor() const override { return editor_ != nullptr; }
+  void GetEditorSize(int32_t& width, int32_t& height) const override;
+  void SetEditorSize(int32_t width, int32_t height) override { plugin_->SetEditorSize(width, height); }
+  EditorLimits GetEditorLimits() const override;
+  void AttachEditor(webview::WebView* view, EditorFrame* frame) override;
+  void DetachEditor(webview::WebView* view) override;
+  void OnIdleTick() override { plugin_->OnIdleTick(); }
+  uint32_t IdlePeriodMs() const override;
+  void OnHostParameterSet(int32_t index, double normalised) override;
+
   PluginBase& Plugin() { return *plugin_; }
 
 private:
   void BeginParameterEdit(std::int32_t paramIdx) override;
   void PerformParameterEdit(std::int32_t paramIdx, double normalized) override;
   void EndParameterEdit(std::int32_t paramIdx) override;
-  bool ResizeEditorView(std::int32_t, std::int32_t) override { return false; }  // no view yet
+  bool ResizeEditorView(std::int32_t width, std::int32_t height) override;
 
   std::unique_ptr<PluginBase> plugin_;
+  WebViewEditorDelegate* editor_ = nullptr;  // the plug-in itself, when it has a web-view editor
   HostEdits* edits_ = nullptr;
+  webview::WebView* attachedView_ = nullptr;
+  EditorFrame* frame_ = nullptr;
 };
 
 }  // namespace vardel::vst3

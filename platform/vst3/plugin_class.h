@@ -18,17 +18,17 @@ struct VendorInfo {
 };
 
 struct PluginClass {
-  // The four 32-bit words of the class ID and how the factory lays them out in bytes: the order
-  // the deliverable's hosts read (the GUID layout on Windows, each word most significant byte
-  // first elsewhere).
+  // The four 32-bit words of the class ID; the factory lays them out in idByteOrder.
   std::array<uint32_t, 4> idWords{};
-  ClassIdByteOrder idByteOrder = ClassIdByteOrder::kMostSignificantFirst;
   std::string name;
   std::string subCategories;
   std::string version;
   VendorInfo vendor;
   // Builds a new plug-in; may throw (construction failure hands the host no instance).
   std::unique_ptr<WrappedPlugin> (*create)() = nullptr;
+  // The layout the deliverable's hosts read: each word most significant byte first on Linux and
+  // macOS, a GUID's on Windows.
+  ClassIdByteOrder idByteOrder = ClassIdByteOrder::kMostSignificantFirst;
 };
 
 // Defined once per module: the class that module's factory publishes.

@@ -137,8 +137,9 @@ const v3_plugin_factory_cpp kFactoryVtbl{
 }  // namespace
 
 void ModuleClassId(v3_tuid out) noexcept {
-  const PluginClass& cls = ModuleClass();
-  const auto bytes = ClassIdBytes(cls.idWords, cls.idByteOrder);
+  // Windows hosts read the first two words as a GUID's little-endian fields; the others read every
+  // word most significant byte first. The module's class says which its deliverable's hosts read.
+  const auto bytes = ClassIdBytes(ModuleClass().idWords, ModuleClass().idByteOrder);
   std::memcpy(out, bytes.data(), bytes.size());
 }
 

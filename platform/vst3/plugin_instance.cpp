@@ -10,6 +10,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "platform/vst3/editor_view.h"
 #include "platform/vst3/string128.h"
 
 namespace vardel::vst3 {
@@ -101,8 +102,7 @@ const v3_edit_controller_cpp kControllerVtbl{
         },
         [](void* self, v3_param_id id, double value) { return Owner(self)->SetHostParameterValue(id, value); },
         [](void* self, v3_component_handler** handler) { return Owner(self)->SetComponentHandler(handler); },
-        // No editor view on this platform yet: hosts show their generic controls.
-        [](void*, const char*) -> v3_plugin_view** { return nullptr; },
+        [](void* self, const char* name) { return Owner(self)->CreateView(name); },
     }};
 
 const v3_process_context_requirements_cpp kContextRequirementsVtbl{
@@ -175,6 +175,7 @@ PluginInstance::~PluginInstance() {
   deferred_.Detach();
   plugin_->ConnectHostEdits(nullptr);
   if (handler_ != nullptr) vst3::Release(handler_);
+  if (hostContext_ != nullptr) vst3::Release(hostContext_);
 }
 
 void PluginInstance::BeginEdit(int32_t index) {
@@ -231,6 +232,8 @@ v3_result PluginInstance::Initialize(v3_funknown** context) {
   if (initialized_) return V3_OK;
   initialized_ = true;
   if (context == nullptr) return V3_OK;
+  vst3::AddRef(context);
+  hostContext_ = context;
   deferred_.FindRunLoop(context);
   void* app = nullptr;
   if (vst3::QueryInterface(context, v3_host_application_iid, &app) == V3_OK && app != nullptr) {
@@ -251,6 +254,10 @@ v3_result PluginInstance::Terminate() {
   if (handler_ != nullptr) {
     vst3::Release(handler_);
     handler_ = nullptr;
+  }
+  if (hostContext_ != nullptr) {
+    vst3::Release(hostContext_);
+    hostContext_ = nullptr;
   }
   initialized_ = false;
   return V3_OK;
@@ -576,8 +583,13 @@ v3_result PluginInstance::SetHostParameterValue(v3_param_id id, double normalise
   if (!std::isfinite(normalised)) return V3_INVALID_ARG;
   normalised = std::clamp(normalised, 0.0, 1.0);
   if (IsPluginParameter(id)) {
-    // The host's side only: the value reaches the plug-in with the next block's changes.
+    // The host's side only: the value reaches the plug-in with the next block's changes. The
+    // editor shows it at once.
     hostValues_[id].store(normalised, std::memory_order_relaxed);
+    try {
+      plugin_->OnHostParameterSet(static_cast<int32_t>(id), normalised);
+    } catch (...) {
+    }
     return V3_OK;
   }
   if (id == kHostBypassParamId) {
@@ -639,6 +651,15 @@ bool PluginInstance::SelectProgram(int32_t program, bool notifyHost) {
     deferred_.Request();
   }
   return true;
+}
+
+v3_plugin_view** PluginInstance::CreateView(const char* name) {
+  if (name == nullptr || std::strcmp(name, "editor") != 0 || !plugin_->HasEditor()) return nullptr;
+  try {
+    return CreateEditorView(*this, *plugin_, {hostContext_, reinterpret_cast<v3_funknown**>(handler_)});
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 // --- IUnitInfo ---------------------------------------------------------------------------------

@@ -70,6 +70,8 @@ public:
   v3_result SetHostParameterValue(v3_param_id id, double normalised);
   v3_result SetComponentHandler(v3_component_handler** handler);
   void SyncHostValuesFromPlugin();
+  // The editor's view for a view name the host asks for ("editor"), or nullptr.
+  v3_plugin_view** CreateView(const char* name);
   // At the start of the host's UI-thread reads: work deferred out of earlier host calls.
   void RunDeferredFromHostCall();
   // IUnitInfo
@@ -116,6 +118,8 @@ private:
   int32_t sampleSize_ = V3_SAMPLE_32;
   BlockBridge bridge_;
   v3_component_handler** handler_ = nullptr;
+  // What the host passed to initialize; its services (a run loop) may serve the editor.
+  v3_funknown** hostContext_ = nullptr;
   std::atomic<int32_t> requestedProgram_{-1};  // from the audio thread; -1 when none
   std::atomic<int32_t> restartFlags_{0};       // restart_component flags not yet sent
   DeferredHostWork deferred_;

@@ -11,6 +11,7 @@
 #include "travesty/host.h"
 #include "travesty/message.h"
 #include "travesty/unit.h"
+#include "travesty/view.h"
 
 namespace vardel::vst3 {
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/webview/web_view.h"
+
 namespace vardel::vst3 {
 
 struct ParameterDescription {
@@ -27,6 +29,22 @@ public:
   virtual void BeginEdit(int32_t index) = 0;
   virtual void PerformEdit(int32_t index, double normalised) = 0;
   virtual void EndEdit(int32_t index) = 0;
+};
+
+// The window that holds the editor, as the page's own resize requests reach it. UI thread.
+class EditorFrame {
+public:
+  virtual ~EditorFrame() = default;
+  // Asks the host to make the editor width by height pixels; true when the host agreed.
+  virtual bool RequestEditorSize(int32_t width, int32_t height) = 0;
+};
+
+struct EditorLimits {
+  int32_t minWidth = 0;
+  int32_t maxWidth = 0;
+  int32_t minHeight = 0;
+  int32_t maxHeight = 0;
+  bool hostMayResize = false;
 };
 
 class WrappedPlugin {
@@ -70,6 +88,23 @@ public:
   virtual int32_t ReadState(const std::vector<uint8_t>& chunk, int32_t start) = 0;
   // A host state restore has completed: parameter values may be shown wherever they are shown.
   virtual void OnStateRestored() = 0;
+
+  // The editor (UI thread). A plug-in without one offers the host no view.
+  virtual bool HasEditor() const { return false; }
+  virtual void GetEditorSize(int32_t& width, int32_t& height) const { width = height = 0; }
+  virtual void SetEditorSize(int32_t /*width*/, int32_t /*height*/) {}
+  virtual EditorLimits GetEditorLimits() const { return {}; }
+  // Hands the plug-in the web view that shows its page and the frame that takes its resize
+  // requests; the view reports readiness, loads and page messages to the plug-in from then on.
+  virtual void AttachEditor(webview::WebView* /*view*/, EditorFrame* /*frame*/) {}
+  // Forgets that view (only if it is still the attached one).
+  virtual void DetachEditor(webview::WebView* /*view*/) {}
+  // One tick of the idle timer, every IdlePeriodMs(): spectrum frames and the like.
+  virtual void OnIdleTick() {}
+  virtual uint32_t IdlePeriodMs() const { return 50; }
+  // The host set a parameter through the edit controller (automation, its own controls): the
+  // editor shows the value. UI thread.
+  virtual void OnHostParameterSet(int32_t /*index*/, double /*normalised*/) {}
 
   // Preset slots, the host's program list.
   virtual int32_t PresetCount() const = 0;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -21,7 +23,11 @@ struct Case {
   const char* version;
   std::uint32_t presetFileVersion;
   const char* point127;  // as the frame's text writes it
+  bool dividesByDisplayScale;
+  const char* bundleId;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << DeliverableConfigFor(c.deliverable).buildName; }
 
 class DeliverableInstance : public ::testing::TestWithParam<Case> {
 protected:
@@ -72,23 +78,29 @@ TEST_P(DeliverableInstance, SpectrumFrameFrequenciesInTheDeliverablesForm) {
   EXPECT_EQ(frame["freqs"][255], 20000.0);
 }
 
-// Windows hosts have scaled the editor up for the display before the view is ready; only the
-// Windows deliverables divide the stored size again.
-TEST_P(DeliverableInstance, ReadinessDividesTheEditorSizeByTheDisplayScaleOnWindowsOnly) {
-  plugin.SetDisplayScale(1.5f);
+// A Windows host opens the editor at its size times the display scale; the Windows deliverables
+// undo that when the view is ready, the others keep the size they were given.
+TEST_P(DeliverableInstance, EditorSizeAtAHighDisplayScale) {
   plugin.SetEditorSize(1200, 900);
+  plugin.SetDisplayScale(1.5f);
   session.view.ReportReady();
-  const bool windows = GetParam().deliverable == Deliverable::kWindowsVst3 || GetParam().deliverable == Deliverable::kWindowsAax;
-  EXPECT_EQ(plugin.GetEditorWidth(), windows ? 800 : 1200);
-  EXPECT_EQ(plugin.GetEditorHeight(), windows ? 600 : 900);
+  const std::pair<std::int32_t, std::int32_t> expected =
+      GetParam().dividesByDisplayScale ? std::make_pair(800, 600) : std::make_pair(1200, 900);
+  EXPECT_EQ(std::make_pair(plugin.GetEditorWidth(), plugin.GetEditorHeight()), expected);
+}
+
+TEST_P(DeliverableInstance, BundleIdentifiers) {
+  EXPECT_EQ(plugin.GetConfig().bundleId, GetParam().bundleId);
+  EXPECT_EQ(plugin.GetConfig().appGroupId.empty(), std::string(GetParam().bundleId).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryDeliverable, DeliverableInstance,
-    ::testing::Values(Case{Deliverable::kLinuxVst3, "1.1.2", 10102, "623.9"},
-                      Case{Deliverable::kWindowsVst3, "1.1.2", 10102, "623.9"},
-                      Case{Deliverable::kMacVst3, "1.1.2", 10102, "623.9000000000001"},
-                      Case{Deliverable::kWindowsAax, "1.1.1", 10101, "623.9"}),
+    ::testing::Values(Case{Deliverable::kLinuxVst3, "1.1.2", 10102, "623.9", false, ""},
+                      Case{Deliverable::kWindowsVst3, "1.1.2", 10102, "623.9", true, ""},
+                      Case{Deliverable::kMacVst3, "1.1.2", 10102, "623.9000000000001", false,
+                           "com.vardel.vst3.VardelOrvanthe"},
+                      Case{Deliverable::kWindowsAax, "1.1.1", 10101, "623.9", true, ""}),
     [](const ::testing::TestParamInfo<Case>& param) {
       std::string name(DeliverableConfigFor(param.param.deliverable).buildName);
       for (char& c : name) c = c == '-' ? '_' : c;

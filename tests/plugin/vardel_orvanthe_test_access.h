@@ -23,6 +23,8 @@ struct VardelOrvantheTestAccess {
     plugin.filtersSetup = setUp;
     plugin.learningComplete = complete;
   }
+  // For feeding spectra of a test's own making to the peak finder.
+  SpectrumPeakFinder& peakFinderToFeed() const { return *plugin.peakFinder; }
 };
 
 }  // namespace vardel

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "probe_class.h"
 #include "platform/vst3/plugin_class.h"
 #include "probe_class.h"
 
@@ -194,12 +193,12 @@ namespace vardel::vst3 {
 const PluginClass& ModuleClass() {
   static const PluginClass cls{
       test::kProbeIdWords,
-      test::kProbeIdByteOrder,
       "Probe",
       "Fx|Equalizer",
       "0.0.1",
       {"Vardel", "https://vardel.example/", "plugins@vardel.example"},
       [] { return std::unique_ptr<WrappedPlugin>(new probe::ProbePlugin()); },
+      test::kProbeIdByteOrder,
   };
   return cls;
 }

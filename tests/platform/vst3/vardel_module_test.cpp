@@ -11,10 +11,12 @@
 #include <fstream>
 #include <thread>
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "allocation_guard.h"
 #include "host/hosted_plugin.h"
+#include "speech_over_resonances.h"
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
 #include "parameter_table.h"
@@ -375,6 +377,103 @@ TEST(VardelModule, AProgramChangeInABlockAllocatesNothingAndRestoresOnTheUiThrea
   EXPECT_EQ(plugin.TextFromNormalised(3, plugin.ControllerValue(3)), "From Play to Stop");
   EXPECT_EQ(plugin.TextFromNormalised(4, plugin.ControllerValue(4)), "200.0");
   EXPECT_EQ(plugin.TextFromNormalised(5, plugin.ControllerValue(5)), "10000.0");
+}
+
+// Speech over a room that rings at a few narrow resonances, both channels alike, played through
+// an instance block by block; channel 0 of the output is kept.
+std::vector<double> SpeechMaterial(double seconds, unsigned seed) {
+  vardel::test::SpeechOverResonances source(48000, {700.0, 1250.0, 2900.0, 4700.0}, seed);
+  std::vector<double> x(static_cast<std::size_t>(seconds * 48000));
+  source.Fill(x.data(), static_cast<int>(x.size()));
+  return x;
+}
+
+struct Player {
+  static constexpr int kBlock = 256;
+  explicit Player(host::HostedPlugin& hosted) : plugin(hosted) {}
+  void Play(const std::vector<double>& x, std::size_t fromBlock, std::size_t blocks, bool playing) {
+    std::vector<double> l(kBlock), r(kBlock), ol(kBlock), or_(kBlock);
+    double* in[2] = {l.data(), r.data()};
+    double* out[2] = {ol.data(), or_.data()};
+    for (std::size_t b = fromBlock; b < fromBlock + blocks; ++b) {
+      std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(b * kBlock), kBlock, l.begin());
+      r = l;
+      ASSERT_EQ(plugin.Process(in, out, 2, kBlock, {.playing = playing}), V3_OK);
+      heard.insert(heard.end(), ol.begin(), ol.end());
+    }
+  }
+  host::HostedPlugin& plugin;
+  std::vector<double> heard;
+};
+
+double WindowDb(const std::vector<double>& x, std::size_t start, std::size_t n) {
+  double sum = 0;
+  for (std::size_t i = start; i < start + n; ++i) sum += x[i] * x[i];
+  return 10 * std::log10(sum / static_cast<double>(n) + 1e-30);
+}
+
+// Learning in "From Play to Stop" with "Effect amount" at 100 %; the transport stops after
+// learnBlocks blocks, so the cuts start in the block after them.
+void Learn(host::HostedPlugin& plugin, Player& player, const std::vector<double>& x, std::size_t learnBlocks) {
+  ASSERT_TRUE(plugin.Start(48000, Player::kBlock, true));
+  plugin.QueueChange(0, 1.0);
+  plugin.QueueChange(3, 1.0);
+  player.Play(x, 0, learnBlocks, true);
+}
+
+// When learning completes the cuts start whole: the first 60 ms of filtered output stay within
+// 1 dB, 5 ms window by 5 ms window, of the same audio through an instance that has been filtering
+// it with the same learned state for a second already.
+TEST(VardelModule, AfterLearningTheFirstSixtyMillisecondsStayAtTheSteadyLevel) {
+  const std::vector<double> x = SpeechMaterial(8, 11);
+  const std::size_t learnBlocks = 6 * 48000 / Player::kBlock, second = 48000 / Player::kBlock;
+  host::HostedPlugin learner(Product());
+  Player heard(learner);
+  Learn(learner, heard, x, learnBlocks);
+  heard.Play(x, learnBlocks, 20, false);  // the stop completes learning in the first of these
+  const auto state = learner.SaveState().value();
+  ASSERT_NE(std::string(state.begin(), state.end()).find("\"filtersSetup\":true"), std::string::npos);
+
+  host::HostedPlugin twin(Product());
+  ASSERT_TRUE(twin.LoadState(state));
+  ASSERT_TRUE(twin.Start(48000, Player::kBlock, true));
+  Player steady(twin);
+  steady.Play(x, learnBlocks - second, second + 20, false);
+
+  const std::size_t window = 240;  // 5 ms
+  for (std::size_t w = 0; w < 12; ++w) {
+    EXPECT_NEAR(WindowDb(heard.heard, learnBlocks * Player::kBlock + w * window, window),
+                WindowDb(steady.heard, second * Player::kBlock + w * window, window), 1.0)
+        << "window " << w;
+  }
+}
+
+// However the peak list moves while it learns on speech, no frequency ends up with more than the
+// deepest learned cut, 18 dB, and no two bands share a frequency.
+TEST(VardelModule, LearnedCutsOnSpeechNeverExceedEighteenDecibelsAtAnyFrequency) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    const std::vector<double> x = SpeechMaterial(11, seed);
+    host::HostedPlugin plugin(Product());
+    Player player(plugin);
+    Learn(plugin, player, x, 10 * 48000 / Player::kBlock);
+    player.Play(x, 10 * 48000 / Player::kBlock, 1, false);
+    const auto state = plugin.SaveState().value();
+    std::int32_t length = 0;
+    std::memcpy(&length, state.data(), 4);
+    const auto document = nlohmann::json::parse(state.begin() + 4, state.begin() + 4 + length);
+    ASSERT_TRUE(document["filtersSetup"].get<bool>());
+    std::map<double, double> cutAt;
+    int enabled = 0;
+    for (const auto& band : document["filters"]) {
+      if (!band["e"].get<bool>()) continue;
+      ++enabled;
+      cutAt[band["f"].get<double>()] += band["g"].get<double>();
+    }
+    EXPECT_GT(enabled, 0);
+    EXPECT_EQ(cutAt.size(), static_cast<std::size_t>(enabled));
+    for (const auto& [hz, cut] : cutAt) EXPECT_GE(cut, -18.0 - 1e-9) << hz << " Hz";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,351 @@
+// The editor's IPlugView for Linux hosts: the host hands it an X11 window, the view starts the
+// editor view program (WebKitGTK in a process of its own, see platform/webview) embedded into that
+// window, and everything the editor does on the plug-in's side runs on the host's UI thread from
+// its run loop: the socket's events and the idle timer that ends in a spectrum frame.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/vst3/editor_view.h"
+#include "platform/vst3/plugin_instance.h"
+#include "platform/webview/process_web_view.h"
+
+extern char** environ;
+
+namespace vardel::vst3 {
+namespace {
+
+constexpr const char* kViewProgramName = "vardel-editor-view";
+
+// The view program beside this module (Contents/<arch>-linux/ of the bundle).
+std::string ViewProgramPath() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<const void*>(&CreateEditorView), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::error_code error;
+  const auto module = std::filesystem::canonical(info.dli_fname, error);
+  if (error) return {};
+  return (module.parent_path() / kViewProgramName).string();
+}
+
+// Whether the view program can run here: it is there and its libraries (WebKitGTK) load. Asked
+// once per process; a missing runtime is reported once on standard error.
+bool ViewProgramRuns(const std::string& program) {
+  static std::mutex mutex;
+  static std::string checked;
+  static bool runs = false;
+  std::lock_guard lock(mutex);
+  if (!checked.empty() && checked == program) return runs;
+  checked = program;
+  runs = false;
+  if (program.empty() || ::access(program.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "VardelOrvanthe: the editor view program is missing (%s); the host shows its generic "
+                         "controls instead. Reinstall the plug-in bundle.\n", program.c_str());
+    return runs;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--check"), nullptr};
+  pid_t pid = -1;
+  int status = -1;
+  if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  runs = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!runs) {
+    std::fprintf(stderr, "VardelOrvanthe: the editor needs WebKitGTK 4.1 (Debian and Ubuntu: libwebkit2gtk-4.1-0, "
+                         "Fedora: webkit2gtk4.1, Arch: webkit2gtk-4.1); the host shows its generic controls "
+                         "instead.\n");
+  }
+  return runs;
+}
+
+class X11EditorView;
+
+struct ViewFace {
+  const void* vtbl;
+  X11EditorView* owner;
+};
+
+X11EditorView* Owner(void* self) { return static_cast<ViewFace*>(self)->owner; }
+
+class X11EditorView final : private EditorFrame {
+public:
+  X11EditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host, std::string program);
+  X11EditorView(const X11EditorView&) = delete;
+  X11EditorView& operator=(const X11EditorView&) = delete;
+
+  v3_plugin_view** AsView() { return reinterpret_cast<v3_plugin_view**>(&view_); }
+
+  v3_result QueryInterface(const v3_tuid iid, void** obj);
+  uint32_t AddRef() noexcept { return refCount_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  uint32_t Release() noexcept {
+    const uint32_t left = refCount_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  v3_result IsPlatformTypeSupported(const char* type) const {
+    return type != nullptr && std::strcmp(type, V3_VIEW_PLATFORM_TYPE_X11) == 0 ? V3_OK : V3_FALSE;
+  }
+  v3_result Attached(void* parent, const char* type);
+  v3_result Removed();
+  v3_result GetSize(v3_view_rect* rect) const;
+  v3_result OnSize(const v3_view_rect* rect);
+  v3_result SetFrame(v3_plugin_frame** frame);
+  v3_result CanResize() const { return plugin_.GetEditorLimits().hostMayResize ? V3_OK : V3_FALSE; }
+  v3_result CheckSizeConstraint(v3_view_rect* rect) const;
+  void OnFdIsSet(int fd);
+  void OnTimer();
+
+private:
+  ~X11EditorView() override;
+  bool RequestEditorSize(int32_t width, int32_t height) override;
+  v3_run_loop** FindRunLoop() const;
+  void StopWatchingSocket();
+
+  ViewFace view_;
+  ViewFace eventHandler_;
+  ViewFace timerHandler_;
+  std::atomic<uint32_t> refCount_{1};
+  PluginInstance& instance_;
+  WrappedPlugin& plugin_;
+  HostServices host_;
+  std::string program_;
+  v3_plugin_frame** frame_ = nullptr;
+  v3_run_loop** runLoop_ = nullptr;
+  std::unique_ptr<webview::ProcessWebView> webView_;
+  bool watchingSocket_ = false;
+  bool timerRegistered_ = false;
+  int32_t askedWidth_ = 0;
+  int32_t askedHeight_ = 0;
+};
+
+v3_result V3_API QueryFace(void* self, const v3_tuid iid, void** obj) { return Owner(self)->QueryInterface(iid, obj); }
+uint32_t V3_API RefFace(void* self) { return Owner(self)->AddRef(); }
+uint32_t V3_API UnrefFace(void* self) { return Owner(self)->Release(); }
+constexpr v3_funknown kUnknown{QueryFace, RefFace, UnrefFace};
+
+const v3_plugin_view_cpp kViewVtbl{
+    kUnknown,
+    {
+        [](void* self, const char* type) { return Owner(self)->IsPlatformTypeSupported(type); },
+        [](void* self, void* parent, const char* type) { return Owner(self)->Attached(parent, type); },
+        [](void* self) { return Owner(self)->Removed(); },
+        [](void*, float) -> v3_result { return V3_FALSE; },  // the page takes its own wheel events
+        [](void*, int16_t, int16_t, int16_t) -> v3_result { return V3_FALSE; },
+        [](void*, int16_t, int16_t, int16_t) -> v3_result { return V3_FALSE; },
+        [](void* self, v3_view_rect* rect) { return Owner(self)->GetSize(rect); },
+        [](void* self, v3_view_rect* rect) { return Owner(self)->OnSize(rect); },
+        [](void*, v3_bool) -> v3_result { return V3_OK; },
+        [](void* self, v3_plugin_frame** frame) { return Owner(self)->SetFrame(frame); },
+        [](void* self) { return Owner(self)->CanResize(); },
+        [](void* self, v3_view_rect* rect) { return Owner(self)->CheckSizeConstraint(rect); },
+    }};
+
+const v3_event_handler_cpp kEventHandlerVtbl{
+    kUnknown,
+    {[](void* self, int fd) { Owner(self)->OnFdIsSet(fd); }},
+};
+
+const v3_timer_handler_cpp kTimerHandlerVtbl{
+    kUnknown,
+    {[](void* self) { Owner(self)->OnTimer(); }},
+};
+
+X11EditorView::X11EditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host, std::string program)
+    : view_{&kViewVtbl, this},
+      eventHandler_{&kEventHandlerVtbl, this},
+      timerHandler_{&kTimerHandlerVtbl, this},
+      instance_(instance),
+      plugin_(plugin),
+      host_(host),
+      program_(std::move(program)) {
+  instance_.AddRef();
+  if (host_.context != nullptr) vst3::AddRef(host_.context);
+  if (host_.componentHandler != nullptr) vst3::AddRef(host_.componentHandler);
+}
+
+X11EditorView::~X11EditorView() {
+  Removed();
+  if (frame_ != nullptr) vst3::Release(frame_);
+  if (host_.context != nullptr) vst3::Release(host_.context);
+  if (host_.componentHandler != nullptr) vst3::Release(host_.componentHandler);
+  instance_.Release();
+}
+
+v3_result X11EditorView::QueryInterface(const v3_tuid iid, void** obj) {
+  if (obj == nullptr) return V3_INVALID_ARG;
+  ViewFace* face = nullptr;
+  if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_plugin_view_iid)) face = &view_;
+  else if (v3_tuid_match(iid, v3_event_handler_iid)) face = &eventHandler_;
+  else if (v3_tuid_match(iid, v3_timer_handler_iid)) face = &timerHandler_;
+  if (face == nullptr) {
+    *obj = nullptr;
+    return V3_NO_INTERFACE;
+  }
+  AddRef();
+  *obj = face;
+  return V3_OK;
+}
+
+v3_run_loop** X11EditorView::FindRunLoop() const {
+  // Hosts offer it through the plug frame; some also through the context of initialize or
+  // their component handler.
+  for (v3_funknown** source : {reinterpret_cast<v3_funknown**>(frame_), host_.context, host_.componentHandler}) {
+    if (source == nullptr) continue;
+    void* loop = nullptr;
+    if (vst3::QueryInterface(source, v3_run_loop_iid, &loop) == V3_OK && loop != nullptr)
+      return static_cast<v3_run_loop**>(loop);
+  }
+  return nullptr;
+}
+
+v3_result X11EditorView::Attached(void* parent, const char* type) {
+  if (IsPlatformTypeSupported(type) != V3_OK || parent == nullptr) return V3_FALSE;
+  if (webView_ != nullptr) return V3_FALSE;  // already attached
+  // Without the host's run loop nothing would ever read the view or tick the timer: a frozen
+  // editor is worse than none.
+  runLoop_ = FindRunLoop();
+  if (runLoop_ == nullptr) {
+    std::fprintf(stderr, "VardelOrvanthe: the host offers no run loop to the editor; no editor is shown.\n");
+    return V3_FALSE;
+  }
+  int32_t width = 0, height = 0;
+  plugin_.GetEditorSize(width, height);
+  webview::ViewProcessOptions options;
+  options.program = program_;
+  options.parentWindow = reinterpret_cast<std::uintptr_t>(parent);
+  options.width = width;
+  options.height = height;
+  std::string error;
+  webView_ = webview::ProcessWebView::Start(options, &error);
+  if (webView_ == nullptr) {
+    std::fprintf(stderr, "VardelOrvanthe: the editor view could not start: %s\n", error.c_str());
+    vst3::Release(runLoop_);
+    runLoop_ = nullptr;
+    return V3_FALSE;
+  }
+  auto** events = reinterpret_cast<v3_event_handler**>(&eventHandler_);
+  auto** timer = reinterpret_cast<v3_timer_handler**>(&timerHandler_);
+  watchingSocket_ = Vtbl(runLoop_)->register_event_handler(runLoop_, events, webView_->Fd()) == V3_OK;
+  timerRegistered_ = Vtbl(runLoop_)->register_timer(runLoop_, timer, plugin_.IdlePeriodMs()) == V3_OK;
+  askedWidth_ = width;
+  askedHeight_ = height;
+  plugin_.AttachEditor(webView_.get(), this);
+  return V3_OK;
+}
+
+void X11EditorView::StopWatchingSocket() {
+  if (!watchingSocket_ || runLoop_ == nullptr) return;
+  watchingSocket_ = false;
+  Vtbl(runLoop_)->unregister_event_handler(runLoop_, reinterpret_cast<v3_event_handler**>(&eventHandler_));
+}
+
+v3_result X11EditorView::Removed() {
+  if (webView_ == nullptr && runLoop_ == nullptr) return V3_OK;
+  StopWatchingSocket();
+  if (timerRegistered_ && runLoop_ != nullptr) {
+    Vtbl(runLoop_)->unregister_timer(runLoop_, reinterpret_cast<v3_timer_handler**>(&timerHandler_));
+    timerRegistered_ = false;
+  }
+  plugin_.DetachEditor(webView_.get());
+  webView_.reset();  // closes the socket: the view program ends
+  if (runLoop_ != nullptr) vst3::Release(runLoop_);
+  runLoop_ = nullptr;
+  return V3_OK;
+}
+
+void X11EditorView::OnFdIsSet(int) {
+  if (webView_ == nullptr) return;
+  webView_->OnReadable();
+  if (webView_->IsConnected()) return;
+  // The view program has gone: the view stays empty until the host opens the editor again.
+  StopWatchingSocket();
+  if (!webView_->ExitReason().empty())
+    std::fprintf(stderr, "VardelOrvanthe: the editor view has closed: %s\n", webView_->ExitReason().c_str());
+}
+
+void X11EditorView::OnTimer() {
+  try {
+    plugin_.OnIdleTick();
+  } catch (...) {
+    // A frame that cannot be built now is simply not sent; the next tick tries again.
+  }
+}
+
+v3_result X11EditorView::GetSize(v3_view_rect* rect) const {
+  if (rect == nullptr) return V3_INVALID_ARG;
+  int32_t width = 0, height = 0;
+  plugin_.GetEditorSize(width, height);
+  rect->left = 0;
+  rect->top = 0;
+  rect->right = width;
+  rect->bottom = height;
+  return V3_OK;
+}
+
+v3_result X11EditorView::OnSize(const v3_view_rect* rect) {
+  if (rect == nullptr) return V3_INVALID_ARG;
+  const int32_t width = rect->right - rect->left;
+  const int32_t height = rect->bottom - rect->top;
+  if (width <= 0 || height <= 0) return V3_INVALID_ARG;
+  plugin_.SetEditorSize(width, height);
+  if (webView_ != nullptr) webView_->SetSize(width, height);
+  return V3_OK;
+}
+
+v3_result X11EditorView::SetFrame(v3_plugin_frame** frame) {
+  if (frame != nullptr) vst3::AddRef(frame);
+  if (frame_ != nullptr) vst3::Release(frame_);
+  frame_ = frame;
+  return V3_OK;
+}
+
+v3_result X11EditorView::CheckSizeConstraint(v3_view_rect* rect) const {
+  if (rect == nullptr) return V3_INVALID_ARG;
+  const EditorLimits limits = plugin_.GetEditorLimits();
+  const int32_t width = std::clamp(rect->right - rect->left, limits.minWidth, std::max(limits.minWidth, limits.maxWidth));
+  const int32_t height =
+      std::clamp(rect->bottom - rect->top, limits.minHeight, std::max(limits.minHeight, limits.maxHeight));
+  rect->right = rect->left + width;
+  rect->bottom = rect->top + height;
+  return V3_OK;
+}
+
+bool X11EditorView::RequestEditorSize(int32_t width, int32_t height) {
+  // Hosts answer a request with onSize; asking again for the same size would only repeat that.
+  if (width == askedWidth_ && height == askedHeight_) return true;
+  askedWidth_ = width;
+  askedHeight_ = height;
+  if (frame_ == nullptr) return false;
+  v3_view_rect rect{0, 0, width, height};
+  return Vtbl(frame_)->resize_view(frame_, AsView(), &rect) == V3_OK;
+}
+
+}  // namespace
+
+v3_plugin_view** CreateEditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host) {
+  const std::string program = ViewProgramPath();
+  if (!ViewProgramRuns(program)) return nullptr;
+  return (new X11EditorView(instance, plugin, host, program))->AsView();
+}
+
+}  // namespace vardel::vst3

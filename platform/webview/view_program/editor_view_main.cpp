@@ -1,0 +1,312 @@
+// vardel-editor-view: the editor's web view, in a process of its own, shipped inside the plug-in
+// bundle next to the module. It shows WebKitGTK in an X11 window embedded into the host's window
+// and speaks the line protocol of view_protocol.h with the plug-in over an inherited socket.
+//
+//   vardel-editor-view --socket-fd <fd> --parent <X11 window id, 0: a window of its own>
+//                      --size <width>x<height>
+//
+// The page comes from the plug-in as one string; the view loads nothing from the network (every
+// request goes to a proxy that does not exist), follows no navigation away from that page, opens
+// no windows, and has neither a context menu nor developer tools. It exits as soon as its socket
+// closes, so a host that crashes or forgets to close the editor leaves nothing running.
+//
+// VARDEL_EDITOR_VIEW_GEOMETRY=<file> (tests only) makes the view write, several times a second,
+// the page's element boxes by id as JSON to that file, so a test can aim its pointer at them.
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkx.h>
+#include <webkit2/webkit2.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/webview/view_protocol.h"
+
+namespace {
+
+using vardel::webview::DecodeViewLine;
+using vardel::webview::EncodeViewLine;
+using vardel::webview::kViewProtocolVersion;
+using vardel::webview::ViewLineReader;
+
+// The plug-in's page is about 700 kB; anything far beyond is not from the plug-in.
+constexpr std::size_t kMaxIncomingLineBytes = std::size_t{64} << 20;
+
+// Runs before any script of the page: the one way the page reaches the plug-in.
+constexpr const char* kSendMessageScript =
+    "window.IPlugSendMsg = function (message) {"
+    "  window.webkit.messageHandlers.callback.postMessage(JSON.stringify(message));"
+    "};";
+
+constexpr const char* kGeometryScript =
+    "(function () { const boxes = {};"
+    "  for (const e of document.querySelectorAll('[id], .spectrum-view, .plug-logo')) {"
+    "    const r = e.getBoundingClientRect();"
+    "    const s = getComputedStyle(e);"
+    "    const visible = r.width > 0 && r.height > 0 && s.visibility !== 'hidden' && s.display !== 'none';"
+    "    const key = e.id || (e.matches('.spectrum-view') ? '.spectrum-view' : '.plug-logo');"
+    "    if (key in boxes && !visible) continue;"
+    "    boxes[key] = {x: r.x, y: r.y, w: r.width, h: r.height, classes: String(e.className),"
+    "      value: 'value' in e ? String(e.value) : null, visible: visible};"
+    "  }"
+    "  return JSON.stringify({width: innerWidth, height: innerHeight, ratio: devicePixelRatio, boxes: boxes}); })()";
+
+struct View {
+  int fd = -1;
+  ViewLineReader reader{kMaxIncomingLineBytes};
+  bool greeted = false;
+  GtkWidget* window = nullptr;
+  WebKitWebView* web = nullptr;
+  bool ownLoadPending = false;
+  bool loadFailed = false;
+  std::string geometryFile;
+};
+
+View g_view;
+
+[[noreturn]] void Quit(int status) {
+  // Nothing to flush or save: leave at once, so the host never waits for WebKit's teardown.
+  _exit(status);
+}
+
+void SendLine(std::string_view verb, std::string_view payload = {}) {
+  const std::string line = EncodeViewLine(verb, payload);
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(g_view.fd, line.data() + done, line.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      Quit(0);  // the plug-in has gone
+    }
+  }
+}
+
+void Resize(int width, int height) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return;
+  gtk_window_resize(GTK_WINDOW(g_view.window), width, height);
+  gtk_widget_set_size_request(GTK_WIDGET(g_view.web), width, height);
+}
+
+void HandleLine(const std::string& text) {
+  const auto line = DecodeViewLine(text);
+  if (!line) return;
+  if (!g_view.greeted) {
+    if (line->verb != "hello") return;
+    if (line->payload != std::to_string(kViewProtocolVersion)) Quit(2);
+    g_view.greeted = true;
+    return;
+  }
+  if (line->verb == "load") {
+    g_view.ownLoadPending = true;
+    g_view.loadFailed = false;
+    webkit_web_view_load_html(g_view.web, line->payload.c_str(), nullptr);
+  } else if (line->verb == "script") {
+    webkit_web_view_evaluate_javascript(g_view.web, line->payload.data(), static_cast<gssize>(line->payload.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  } else if (line->verb == "size") {
+    int width = 0, height = 0;
+    if (std::sscanf(line->payload.c_str(), "%d %d", &width, &height) == 2) Resize(width, height);
+  }
+}
+
+gboolean OnSocket(gint fd, GIOCondition condition, gpointer) {
+  if (condition & G_IO_IN) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        g_view.reader.Append(std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (static_cast<std::size_t>(n) < sizeof buffer) break;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      Quit(0);  // end of stream: the plug-in closed the editor or has gone
+    }
+    while (auto line = g_view.reader.NextLine()) HandleLine(*line);
+    return G_SOURCE_CONTINUE;
+  }
+  Quit(0);
+}
+
+void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (jsc_value_is_string(value)) {
+    gchar* text = jsc_value_to_string(value);
+    SendLine("message", text);
+    g_free(text);
+  } else {
+    gchar* json = jsc_value_to_json(value, 0);
+    if (json) SendLine("message", json);
+    g_free(json);
+  }
+}
+
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    // Only the plug-in's own load of its page; links and scripts cannot take the view elsewhere.
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    const bool ours = g_view.ownLoadPending && uri != nullptr && std::strcmp(uri, "about:blank") == 0;
+    if (ours) {
+      g_view.ownLoadPending = false;
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  if (!g_view.loadFailed) SendLine("loaded");
+}
+
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer) {
+  g_view.loadFailed = true;
+  SendLine("failed", error && error->message ? error->message : "");
+  return FALSE;
+}
+
+gboolean NoContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
+
+GtkWidget* NoNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void WriteGeometry(GObject* source, GAsyncResult* result, gpointer) {
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+  if (!value) return;
+  gchar* text = jsc_value_to_string(value);
+  const std::string temporary = g_view.geometryFile + ".tmp";
+  if (FILE* f = std::fopen(temporary.c_str(), "w")) {
+    std::fputs(text, f);
+    std::fclose(f);
+    std::rename(temporary.c_str(), g_view.geometryFile.c_str());
+  }
+  g_free(text);
+  g_object_unref(value);
+}
+
+gboolean ReportGeometry(gpointer) {
+  webkit_web_view_evaluate_javascript(g_view.web, kGeometryScript, -1, nullptr, nullptr, nullptr, WriteGeometry,
+                                      nullptr);
+  return G_SOURCE_CONTINUE;
+}
+
+WebKitWebView* MakeWebView() {
+  // Nothing is stored on disk, and every network request goes to a proxy that is not there.
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+  WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new("http://127.0.0.1:9", nullptr);
+  webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+  webkit_network_proxy_settings_free(proxy);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_signal_connect(content, "script-message-received::callback", G_CALLBACK(OnScriptMessage), nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, "callback");
+  WebKitUserScript* script =
+      webkit_user_script_new(kSendMessageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+
+  auto* web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                           "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_object_unref(context);
+  g_signal_connect(web, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
+  g_signal_connect(web, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
+  g_signal_connect(web, "load-failed", G_CALLBACK(OnLoadFailed), nullptr);
+  g_signal_connect(web, "context-menu", G_CALLBACK(NoContextMenu), nullptr);
+  g_signal_connect(web, "create", G_CALLBACK(NoNewWindow), nullptr);
+  return web;
+}
+
+int Usage() {
+  std::fputs("usage: vardel-editor-view --socket-fd <fd> --parent <window id> --size <width>x<height>\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Loading at all shows that the runtime (WebKitGTK) is installed; the plug-in asks this first.
+  if (argc == 2 && std::string_view(argv[1]) == "--check") return 0;
+  int fd = -1;
+  unsigned long long parent = 0;
+  int width = 800, height = 600;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view key = argv[i];
+    if (key == "--socket-fd") fd = std::atoi(argv[i + 1]);
+    else if (key == "--parent") parent = std::strtoull(argv[i + 1], nullptr, 0);
+    else if (key == "--size") std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+    else return Usage();
+  }
+  if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) return Usage();
+  // Hosts may leave descriptors open across exec (devices, their own sockets); hold none of them.
+  ::syscall(SYS_close_range, fd + 1u, ~0u, 0u);
+  g_view.fd = fd;
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);  // WebKit's own processes need not see it
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  SendLine("hello", std::to_string(kViewProtocolVersion));
+
+  // The host's window is an X11 window (XWayland under Wayland), so the view must be one too.
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fputs("vardel-editor-view: cannot open the X11 display\n", stderr);
+    return 1;
+  }
+  g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), OnSocket, nullptr);
+
+  g_view.window = parent != 0 ? gtk_plug_new(static_cast<Window>(parent)) : gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (parent == 0) {
+    gtk_window_set_title(GTK_WINDOW(g_view.window), "VardelOrvanthe");
+    g_signal_connect(g_view.window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                       Quit(0);
+                     }), nullptr);
+  }
+  g_view.web = MakeWebView();
+  gtk_container_add(GTK_CONTAINER(g_view.window), GTK_WIDGET(g_view.web));
+  Resize(width, height);
+  gtk_widget_show_all(g_view.window);
+  // A host window is no XEmbed socket: nobody maps the plug for us.
+  if (parent != 0) gdk_window_show(gtk_widget_get_window(g_view.window));
+
+  if (const char* file = std::getenv("VARDEL_EDITOR_VIEW_GEOMETRY"); file && *file) {
+    g_view.geometryFile = file;
+    g_timeout_add(200, ReportGeometry, nullptr);
+  }
+  SendLine("ready");
+  gtk_main();
+  return 0;
+}

@@ -1,0 +1,191 @@
+// The real bundle's editor in an X11 window, opened by a host that drives it from its run loop, and
+// used the way a user uses it: looked at (screenshots) and operated with the pointer and keyboard.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { markedProcesses, moduleFile, sleep, startDemo, startDisplay, until } from './harness.mjs';
+
+let screen;
+before(async () => { screen = await startDisplay(); });
+after(() => screen?.close());
+
+// Fill of the cut curve (magenta at half opacity) and of the input spectrum (light blue).
+const isCutFill = ([r, g, b]) => r > 200 && b > 200 && g < 200;
+const isSpectrumFill = ([r, g, b]) => b > 200 && g > 180 && r < 190;
+
+test('the module links no GUI toolkit and no web engine', () => {
+  const libraries = execFileSync('ldd', [moduleFile]).toString();
+  assert.doesNotMatch(libraries, /gtk|gdk|webkit|javascriptcore|glib|X11/i, libraries);
+});
+
+test('the editor in a window shows the plug-in at work and answers the user', async (t) => {
+  const demo = await startDemo(screen);
+  try {
+    await demo.line(/^opened 0$/);
+    const value = async (id) => (await demo.box(id)).value;
+    await until(async () => (await value('effect-amount-val')) === '50', 'the page to show the parameter values');
+
+    await t.test('the spectrum of the audio being processed, then the learned cut curve', async () => {
+      const chart = await demo.box('spectrum-view');
+      screen.screenshot('learning');
+      assert.ok((await demo.box('.spectrum-view')).classes.includes('analysis'), 'learning runs at first');
+      await until(async () => !(await demo.box('.spectrum-view')).classes.includes('analysis'), 'learning to complete', 40000);
+      await sleep(500);
+      const learned = screen.screenshot('learned');
+      const spectrum = learned.count(chart, isSpectrumFill);
+      const cuts = learned.count(chart, isCutFill);
+      assert.ok(spectrum > 2000, `input spectrum drawn (${spectrum} pixels)`);
+      assert.ok(cuts > 200, `learned cut curve drawn (${cuts} pixels)`);
+    });
+
+    await t.test('dragging the knob sets "Effect amount" and tells the host inside one gesture', async () => {
+      const knob = await demo.box('effect-amount');
+      const before = screen.screenshot('knob-before');
+      const from = demo.lines.length;
+      screen.xdotool('mousemove', Math.round(knob.cx), Math.round(knob.cy), 'mousedown', '1');
+      for (let dy = 5; dy <= 60; dy += 5) screen.xdotool('mousemove', Math.round(knob.cx), Math.round(knob.cy - dy));
+      screen.xdotool('mouseup', '1');
+      await demo.line(/^end 0 0$/, from);
+      const edits = demo.lines.slice(from).filter((l) => /^(begin|perform|end) 0 0\b/.test(l));
+      assert.match(edits[0], /^begin 0 0$/);
+      assert.match(edits.at(-1), /^end 0 0$/);
+      // Every perform lies inside a begin ... end pair.
+      let open = false;
+      for (const line of edits) {
+        if (line.startsWith('begin')) { assert.ok(!open); open = true; }
+        else if (line.startsWith('end')) { assert.ok(open); open = false; }
+        else assert.ok(open, `${line} inside a gesture`);
+      }
+      const performed = Number(edits.filter((l) => l.startsWith('perform')).at(-1).split(' ')[3]);
+      assert.ok(performed > 0.55, `the knob moved up (${performed})`);
+      const [, , , plugin, text] = (await demo.ask('param 0 0', /^param 0 0 /)).split(' ');
+      assert.ok(Math.abs(Number(plugin) - performed) < 1e-9, 'the plug-in holds what the host was told');
+      // The page shows the value it sent, rounded; the host's text is truncated to whole percent.
+      await until(async () => Math.abs(Number(await value('effect-amount-val')) - Number(text)) <= 1,
+        `the field to show ${text}`);
+      const after = screen.screenshot('knob-dragged');
+      assert.ok(after.difference(before, knob) > 0.01, 'the knob turned');
+    });
+
+    await t.test('host automation turns the knob', async () => {
+      const knob = await demo.box('effect-amount');
+      const before = screen.screenshot('knob-before-automation');
+      await demo.ask('automate 0 0 0.1', /^automated 0$/);
+      await until(async () => (await value('effect-amount-val')) === '10', 'the page to show 10 %');
+      await sleep(200);
+      const after = screen.screenshot('knob-automated');
+      assert.ok(after.difference(before, knob) > 0.01, 'the knob turned');
+      assert.match(await demo.ask('param 0 0', /^param 0 0 /), /^param 0 0 0\.1 /);
+    });
+
+    await t.test('the About box opens', async () => {
+      const logo = await demo.box('.plug-logo');
+      screen.xdotool('mousemove', Math.round(logo.cx), Math.round(logo.cy), 'click', '1');
+      await until(async () => (await demo.box('aboutModal')).classes.includes('show'), 'the About box');
+      await sleep(500);
+      const shot = screen.screenshot('about');
+      const dialog = await demo.box('aboutModalTitle');
+      assert.ok(shot.count(dialog, ([r, g, b]) => r + g + b < 200) > 20, 'the title is drawn');
+      const ok = await demo.box('aboutModalOk');
+      screen.xdotool('mousemove', Math.round(ok.cx), Math.round(ok.cy), 'click', '1');
+      await until(async () => !(await demo.box('aboutModal')).visible, 'the About box to close');
+      await sleep(500);  // its backdrop fades out
+    });
+
+    await t.test('a preset saved on the page lands in the settings folder', async () => {
+      const save = await demo.box('savePreset');
+      screen.xdotool('mousemove', Math.round(save.cx), Math.round(save.cy), 'click', '1');
+      await until(async () => (await demo.box('savePresetModal')).classes.includes('show'), 'the Save box');
+      await sleep(400);
+      screen.xdotool('type', '--delay', '30', 'Window Test');
+      screen.xdotool('key', 'Return');
+      const file = path.join(demo.settings, 'VardelOrvanthe', 'Window Test.fxp');
+      await until(() => fs.existsSync(file), `${file}`);
+      assert.equal(fs.readFileSync(file).subarray(0, 4).toString(), 'CcnK');
+      screen.screenshot('preset-saved');
+    });
+
+    await t.test('the resize corner asks the host for a new size and the page follows', async () => {
+      const corner = await demo.box('resize-corner');
+      const from = demo.lines.length;
+      const x = Math.round(corner.cx), y = Math.round(corner.cy);
+      screen.xdotool('mousemove', x, y, 'mousedown', '1');
+      for (let d = 20; d <= 200; d += 20) screen.xdotool('mousemove', x + d, y + d);
+      screen.xdotool('mouseup', '1');
+      const request = await until(() => demo.lines.slice(from).filter((l) => l.startsWith('resize 0 ')).at(-1), 'a resize request');
+      const [, , width, height] = request.split(' ').map(Number);
+      assert.ok(width > 900 && height > 650, request);
+      assert.equal(await demo.ask('window 0', /^window 0 /).then((l) => l.split(' ').slice(3).join(' ')), `${width} ${height}`);
+      await until(() => demo.geometry()?.width === width, 'the page to fill the new size');
+      await sleep(500);
+      const shot = screen.screenshot('resized');
+      // The page's light colours fill the window to its new right edge (the window itself is dark).
+      const edge = { x: 20 + width - 12, y: 20 + height * 0.2, w: 8, h: height * 0.6 };
+      const lit = shot.count(edge, ([r, g, b]) => r + g + b > 450) / (edge.w * edge.h);
+      assert.ok(lit > 0.9, `share of page colour along the new right edge: ${lit}`);
+    });
+  } finally {
+    await demo.quit();
+  }
+});
+
+test('opening and closing editors leaves no process, window, descriptor or timer behind', async () => {
+  const demo = await startDemo(screen, { instances: 2 });
+  try {
+    await demo.line(/^opened 0$/);
+    await demo.line(/^opened 1$/);
+    assert.match(await demo.ask('status', /^status /), /views=2 timers=2 handlers=2 /);
+    screen.screenshot('two-instances');
+    demo.send('close 0');
+    demo.send('close 1');
+    const closed = await demo.ask('status', /^status /);
+    assert.match(closed, /views=0 timers=0 handlers=0 /);
+    const fds = closed.match(/fds=(\d+)/)[1];
+    // Reopened many times, closed at once while the page loads, and closed after it has loaded.
+    for (let round = 0; round < 6; ++round) {
+      demo.send('open 0');
+      demo.send('open 1');
+      if (round % 2) await sleep(2500);
+      demo.send('close 1');
+      demo.send('close 0');
+    }
+    const status = await demo.ask('status', /^status /);
+    assert.match(status, /views=0 timers=0 handlers=0 /);
+    assert.equal(status.match(/fds=(\d+)/)[1], fds, 'no descriptor left open');
+    const host = demo.child.pid;
+    await until(() => markedProcesses(demo.mark).every((pid) => pid === host), 'the view programs and WebKit to end', 10000);
+    // And the editor still opens after all that.
+    demo.send('open 0');
+    await until(() => demo.lines.filter((l) => l === 'opened 0').length === 8, 'the editor to open again');
+  } finally {
+    await demo.quit();
+  }
+  assert.deepEqual(markedProcesses(demo.mark), [], 'nothing outlives the host');
+});
+
+test('a host without a run loop gets no editor; one that offers it through its context does', async () => {
+  const without = await startDemo(screen, { args: ['--no-run-loop'] });
+  try {
+    await without.line(/^open-failed 0 /);
+    assert.match(without.stderr(), /no run loop/);
+    assert.match(await without.ask('status', /^status /), /views=0 timers=0 handlers=0 /);
+    await until(() => markedProcesses(without.mark).every((pid) => pid === without.child.pid), 'no view program');
+  } finally {
+    await without.quit();
+  }
+  const context = await startDemo(screen, { args: ['--run-loop-in-context'] });
+  try {
+    await context.line(/^opened 0$/);
+    const open = await context.ask('status', /^status /);
+    assert.match(open, /views=1 timers=\d+ handlers=1 /);
+    context.send('close 0');
+    const closed = await context.ask('status', /^status /);
+    // The instance may keep a timer of its own on a loop offered this way; the editor's is gone.
+    assert.equal(Number(closed.match(/timers=(\d+)/)[1]), Number(open.match(/timers=(\d+)/)[1]) - 1);
+    assert.match(closed, /views=0 timers=\d+ handlers=0 /);
+  } finally {
+    await context.quit();
+  }
+});

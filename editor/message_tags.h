@@ -1,6 +1,7 @@
 #pragma once
-// Tags of the tagged messages between the plug-in and its editor page. The page's scripts use the
-// same numbers; no other tag travels in either direction.
+// Tags of the tagged messages between the plug-in and its editor page; no other tag travels in
+// either direction. The page build (scripts/build-page.mjs) gives the page these same constants,
+// read from the lines below: keep each one as `inline constexpr std::int32_t kMsgTag... = value;`.
 
 #include <cstdint>
 

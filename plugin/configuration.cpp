@@ -30,8 +30,8 @@ PluginConfig MakePluginConfig(const DeliverableConfig& deliverable) {
   config.maxHeight = kEditorMaxHeight;
   // The page resizes itself through its own message; hosts may not drag the editor's size.
   config.hostMayResize = false;
-  config.dividesEditorSizeByDisplayScale = deliverable.dividesEditorSizeByDisplayScale;
   config.idleTimerPeriodMs = deliverable.idleTimerPeriodMs;
+  config.dividesEditorSizeByDisplayScale = deliverable.dividesEditorSizeByDisplayScale;
   if (deliverable.reverseDnsIdentifiers) {
     config.bundleId = "com.vardel.vst3.VardelOrvanthe";
     config.appGroupId = "group.com.vardel.VardelOrvanthe";

@@ -73,6 +73,7 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
   // 5. Input history.
   for (std::int32_t i = 0; i < frames; ++i) inputHistory.Append(ChannelMean(inputs, channelCount, i));
 
+  // The first block after a reset takes "Bypass" and "Delta" as they stand: no fade from before.
   if (!switchesAtRest) {
     bypassMix = bypassOn ? 1.0 : 0.0;
     deltaMix = deltaOn ? 1.0 : 0.0;

@@ -37,6 +37,37 @@ const base64Of = (file) => read(file, null).toString('base64');
 // The page's own sources, in the order the document holds them.
 const pageScripts = ['parameters.js', 'controls.js', 'main.js', 'chart.js'];
 
+// The tags the plug-in and the page share are written once, in C++: the page gets them as constants
+// of the same names in a script ahead of its own. A header's `inline constexpr std::int32_t kName =
+// value;` lines are read; a value may name a constant read before it.
+const sharedConstantHeaders = [
+  ['platform/framework/web_view_editor_delegate.h', ['kNoControlTag']],
+  ['editor/message_tags.h', /^kMsgTag/],
+];
+
+export function sharedConstants() {
+  const known = new Map();
+  const wanted = [];
+  for (const [header, pick] of sharedConstantHeaders) {
+    const text = read(path.join(root, header));
+    const pattern = /^inline constexpr std::int32_t (k\w+) = (-?\d+|k\w+);/gm;
+    for (const [, name, value] of text.matchAll(pattern)) {
+      const number = /^-?\d+$/.test(value) ? Number(value) : known.get(value);
+      if (number === undefined) throw new Error(`${header}: ${name} names ${value}, which is not known`);
+      known.set(name, number);
+      if (Array.isArray(pick) ? pick.includes(name) : pick.test(name)) wanted.push([name, number]);
+    }
+    const missing = Array.isArray(pick) ? pick.filter((name) => !known.has(name)) : [];
+    if (missing.length || wanted.length === 0) throw new Error(`${header}: no ${missing.join(', ') || 'constants'} found`);
+  }
+  return wanted;
+}
+
+function sharedConstantsScript() {
+  const lines = sharedConstants().map(([name, value]) => `const ${name} = ${value};`);
+  return `// Written by scripts/build-page.mjs from the plug-in's headers.\n"use strict";\n${lines.join('\n')}`;
+}
+
 export function buildPage() {
   const styles = read(path.join(pageDir, 'style.css'))
     .replace('@@OXANIUM_WOFF@@', () => base64Of(path.join(modules, '@fontsource/oxanium/files/oxanium-latin-400-normal.woff')))
@@ -47,6 +78,7 @@ export function buildPage() {
   const scripts = [
     script(path.join(modules, 'bootstrap/dist/js/bootstrap.bundle.min.js'), 'bootstrap bundle'),
     script(path.join(modules, 'chart.js/dist/Chart.min.js'), 'Chart.js'),
+    `<script>\n${sharedConstantsScript()}\n</script>`,
     ...pageScripts.map((name) => script(path.join(pageDir, name), name)),
   ].join('\n');
 

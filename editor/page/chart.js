@@ -27,8 +27,9 @@ function FrequencyLabel(value, index, values) {
   return label === "" ? label : Math.round(value).toLocaleString();
 }
 
-function LimitBar(frequency) {
+function LimitBar(name, frequency) {
   return {
+    name: name,
     data: [{ x: frequency, y: -120 }, { x: frequency, y: 0 }],
     order: -5,
     borderWidth: 4,
@@ -42,6 +43,12 @@ function LimitBar(frequency) {
   };
 }
 
+// The index of the chart's dataset of that name: the datasets' order is their drawing order, not
+// their meaning.
+function ChartDatasetIndex(chart, name) {
+  return chart.data.datasets.findIndex((dataset) => dataset.name === name);
+}
+
 function CreateSpectrumChart() {
   const grid = GridColour();
   const fontSize = TickFontSize();
@@ -51,6 +58,7 @@ function CreateSpectrumChart() {
     data: {
       datasets: [
         {
+          name: "input",
           data: inFFT,
           order: 0,
           borderWidth: 2,
@@ -63,6 +71,7 @@ function CreateSpectrumChart() {
           spanGaps: true,
         },
         {
+          name: "output",
           data: outFFT,
           order: 1,
           borderWidth: 2,
@@ -75,6 +84,7 @@ function CreateSpectrumChart() {
           spanGaps: true,
         },
         {
+          name: "cuts",
           data: eq,
           order: 2,
           yAxisID: "B",
@@ -86,8 +96,8 @@ function CreateSpectrumChart() {
           pointRadius: 0,
           spanGaps: true,
         },
-        LimitBar(20),
-        LimitBar(20000),
+        LimitBar("lower limit", 20),
+        LimitBar("upper limit", 20000),
       ],
     },
     options: {
@@ -197,9 +207,10 @@ function HandleSpectrumFrame(text) {
     if (frequency < low || frequency > up) eq[i].y = 0;
   }
 
-  const datasets = document.freqChart.data.datasets;
-  for (const point of datasets[3].data) point.x = low;
-  for (const point of datasets[4].data) point.x = up;
+  const chart = document.freqChart;
+  const datasets = chart.data.datasets;
+  for (const point of datasets[ChartDatasetIndex(chart, "lower limit")].data) point.x = low;
+  for (const point of datasets[ChartDatasetIndex(chart, "upper limit")].data) point.x = up;
 
   const view = document.getElementsByClassName("spectrum-view")[0];
   if (view) view.classList.toggle("analysis", frame.complete === false);
@@ -222,7 +233,7 @@ function ChartTick() {
 
   if (!chartMustRedraw) return;
   // Only a full update makes the elements of new points: a partial one would draw none of them.
-  const pointsChanged = [0, 1, 2].some((d) =>
+  const pointsChanged = ["input", "output", "cuts"].map((name) => ChartDatasetIndex(chart, name)).some((d) =>
     chart.getDatasetMeta(d).data.length !== chart.data.datasets[d].data.length);
   if (chartOptionsChanged || pointsChanged || typeof chart.updateDatasets !== "function") {
     chart.update({ duration: 0 });

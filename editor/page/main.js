@@ -2,15 +2,8 @@
 // the preset dialogs, Reset, and the resize corner.
 "use strict";
 
-const kMsgTagResizeEditor = -99;
-const kMsgTagPluginInfo = -2;
-const kMsgTagSpectrumFrame = 90;
-const kMsgTagLoadFactoryPreset = 100;
-const kMsgTagLoadUserPreset = 101;
-const kMsgTagSaveUserPreset = 102;
-const kMsgTagUserPresetList = 200;
-const kMsgTagSavePreferences = 999;
-const kMsgTagRestartLearning = 1000;
+// The message tags (kMsgTag...) come from the plug-in's editor/message_tags.h: the page build puts
+// them into a script ahead of this one.
 
 const kUiModeAuto = 0;
 const kUiModeLight = 1;

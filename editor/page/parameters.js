@@ -7,8 +7,8 @@
 // Parameter descriptions as they arrived, in arrival order.
 var parameters = [];
 
-const kNoControlTag = -1;
-const kMsgTagParamDescription = -1;
+// kNoControlTag and kMsgTagParamDescription come from the plug-in's headers, in a script the page
+// build puts ahead of this one.
 
 // ---- called by the plug-in ----
 

@@ -43,11 +43,10 @@ struct PluginConfig {
   std::int32_t minHeight = 0;
   std::int32_t maxHeight = 0;
   bool hostMayResize = false;
+  std::int32_t idleTimerPeriodMs = 50;  // how often the wrapper ticks the UI thread's idle timer
   // Windows hosts open the editor at its size times the display scale; when the web view is ready
   // the size is divided back by a recorded scale (see WebViewEditorDelegate::SetDisplayScale).
   bool dividesEditorSizeByDisplayScale = true;
-  // Period of the UI thread's idle timer, whose every tick ends in the plug-in's idle work.
-  std::int32_t idleTimerPeriodMs = 50;
   std::string bundleId;    // macOS only; empty elsewhere
   std::string appGroupId;  // macOS only; empty elsewhere
 };

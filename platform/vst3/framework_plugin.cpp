@@ -1,7 +1,7 @@
 #include "platform/vst3/framework_plugin.h"
 
+#include <algorithm>
 #include <cmath>
-
 
 namespace vardel::vst3 {
 
@@ -41,7 +41,7 @@ void FrameworkPlugin::DetachEditor(webview::WebView* view) {
 }
 
 uint32_t FrameworkPlugin::IdlePeriodMs() const {
-  return static_cast<uint32_t>(plugin_->GetConfig().idleTimerPeriodMs);
+  return static_cast<uint32_t>(std::max<std::int32_t>(plugin_->GetConfig().idleTimerPeriodMs, 1));
 }
 
 void FrameworkPlugin::OnHostParameterSet(int32_t index, double normalised) {

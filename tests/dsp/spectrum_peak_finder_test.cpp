@@ -108,6 +108,17 @@ TEST(SpectrumPeakFinderTest, EdgeCases) {
        5,
        {{{6, 10}, {9, 9.9}}, {{9, 9.95}, {11, 9.8}}, {{12, 9.85}}},
        {{9, 4, 9.9}}},
+      // s = 4. The values are chosen so that the statistical cut T works out to exactly 12.0562...:
+      // bin 11 equals it and stays (width 2: down 3 to the bound 8, up 1 to 12); bin 9 falls.
+      {"a value equal to the statistical cut stays", 32, 5, {{{4, 16}, {9, 8}, {11, 12.056285227644176}}},
+       {{11, 2, 12.056285227644176}}},
+      // Bin 25 equals the reference level exactly, so it stays through the reference cut and counts
+      // in the statistical cut, which it lifts above bin 11 (without it T would equal bin 11).
+      {"a value equal to the reference level stays",
+       32,
+       5,
+       {{{4, 16}, {9, 4}, {11, 11.105242577731914}, {25, 0.2943713808618162}}},
+       {}},
   };
   for (const PeakCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -114,11 +114,21 @@ test('the editor in a window shows the plug-in at work and answers the user', as
       screen.xdotool('mousemove', x, y, 'mousedown', '1');
       for (let d = 20; d <= 200; d += 20) screen.xdotool('mousemove', x + d, y + d);
       screen.xdotool('mouseup', '1');
-      const request = await until(() => demo.lines.slice(from).filter((l) => l.startsWith('resize 0 ')).at(-1), 'a resize request');
+      // The drag sends a request per move; the last one counts once no more arrive.
+      const requests = () => demo.lines.slice(from).filter((l) => l.startsWith('resize 0 '));
+      let seen = -1;
+      await until(async () => {
+        const n = requests().length;
+        if (n > 0 && n === seen) return true;
+        seen = n;
+        await sleep(700);
+        return false;
+      }, 'the resize requests');
+      const request = requests().at(-1);
       const [, , width, height] = request.split(' ').map(Number);
       assert.ok(width > 900 && height > 650, request);
       assert.equal(await demo.ask('window 0', /^window 0 /).then((l) => l.split(' ').slice(3).join(' ')), `${width} ${height}`);
-      await until(() => demo.geometry()?.width === width, 'the page to fill the new size');
+      await until(() => demo.geometry()?.width === width, () => `the page to fill the new size (${demo.geometry()?.width} for ${width})`);
       await sleep(500);
       const shot = screen.screenshot('resized');
       // The page's light colours fill the window to its new right edge (the window itself is dark).

@@ -399,6 +399,41 @@ TEST(ProcessBlock, OverflowingInputLeavesTheBandsUsable) {
   }
 }
 
+// Every block runs with denormals flushed, whoever calls it (the AAX render sets no mode of its
+// own), and hands the caller's mode back.
+TEST(ProcessBlock, BlocksRunWithDenormalsFlushedAndRestoreTheCallersMode) {
+  // The learned cuts in a new instance, whose bands start from silence: the smallest numbers there
+  // are go through them.
+  LearnedPlugin learned;
+  IByteChunk state;
+  learned.h.plugin->WriteStateChunk(state);
+  PluginHarness h(44100.0, 256);
+  h.plugin->ReadStateChunk(state, 0);
+  for (int c = 0; c < 2; ++c) std::fill_n(h.in[c].begin(), 256, 1e-310);
+  h.Process(256);
+  for (int i = 0; i < 256; ++i) ASSERT_NE(std::fpclassify(h.out[0][static_cast<std::size_t>(i)]), FP_SUBNORMAL) << i;
+  volatile double tiny = 1e-310;
+  volatile double half = 0.5;
+  EXPECT_GT(tiny * half, 0.0);
+}
+
+// A new learning starts from what it hears from then on: the first analysis after the restart
+// sees none of the audio from before it, on the input or the output side.
+TEST(ProcessBlock, RestartForgetsTheAudioHeardBefore) {
+  LearnedPlugin p;
+  ASSERT_GT(InputSpectrumSum(*p.h.plugin), 0.0);
+  p.h.plugin->RestartLearning();
+  for (int b = 0; b < 2; ++b) {  // one analysis of silence
+    for (int c = 0; c < 2; ++c) std::fill_n(p.h.in[c].begin(), 256, 0.0);
+    p.h.Process(256);
+  }
+  EXPECT_EQ(InputSpectrumSum(*p.h.plugin), 0.0);
+  double output = 0.0;
+  for (int bin = 0; bin < kAnalysisBinCount; ++bin) output += p.h.plugin->PublishedOutputSpectrum().Load(bin);
+  EXPECT_EQ(output, 0.0);
+  for (const LearnedBand& band : p.h.Snapshot().bands) EXPECT_FALSE(band.enabled);
+}
+
 TEST(ProcessBlock, DenormalsAreFlushedInsideTheGuardOnly) {
   volatile double tiny = 1e-310;
   volatile double half = 0.5;

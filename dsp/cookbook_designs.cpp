@@ -1,9 +1,8 @@
-// Binds the filter library's cookbook design classes to our biquad designs: each class hands
-// its parameter array, in its own index order, to one design.
+#include "dsp/cookbook_designs.h"
 
 #include "dsp/biquad_designs.h"
-#include "platform/filters/rbj.h"
 
+// Each cookbook class hands its parameter array, in its own index order, to one of our designs.
 namespace Dsp::RBJ::Design {
 namespace {
 

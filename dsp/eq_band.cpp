@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "dsp/band_update_lock.h"
+#include "dsp/cookbook_designs.h"
 #include "platform/filters/butterworth.h"
 #include "platform/filters/direct_form_ii.h"
-#include "platform/filters/rbj.h"
 #include "platform/filters/smoothed_filter_design.h"
 
 namespace vardel {

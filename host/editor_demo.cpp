@@ -26,20 +26,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/hosted_plugin.h"
+#include "host/ringing_signal.h"
 #include "host/vst3_module.h"
 #include "platform/vst3/string128.h"
 
@@ -254,43 +253,8 @@ int OpenDescriptorCount() {
   return count;
 }
 
-// What the demo plays: a low tone (the spectrum's strongest bin, below the resonances, as on a real
-// instrument) and noise that rings in three resonances a few hertz wide, over a quiet floor, so
-// that both the spectrum and the cuts the plug-in learns are plain to see.
-class DemoSignal {
-public:
-  DemoSignal() {
-    for (double hz : {700.0, 2500.0, 6000.0}) {
-      constexpr double kRadius = 0.9993;
-      resonators_.push_back({2.0 * kRadius * std::cos(2.0 * kPi * hz / kSampleRate), -kRadius * kRadius,
-                             (1.0 - kRadius) * 4.0, 0.0, 0.0});
-    }
-  }
-  float Next() {
-    double out = 0.02 * noise_(random_) + 0.3 * std::sin(phase_);
-    phase_ = std::fmod(phase_ + 2.0 * kPi * 110.0 / kSampleRate, 2.0 * kPi);
-    for (Resonator& r : resonators_) {
-      const double y = r.gain * noise_(random_) + r.a1 * r.y1 + r.a2 * r.y2;
-      r.y2 = r.y1;
-      r.y1 = y;
-      out += y;
-    }
-    return static_cast<float>(out);
-  }
-
-private:
-  static constexpr double kPi = 3.14159265358979323846;
-  struct Resonator {
-    double a1, a2, gain, y1, y2;
-  };
-  std::vector<Resonator> resonators_;
-  std::mt19937 random_{20261212};
-  std::normal_distribution<double> noise_{0.0, 1.0};
-  double phase_ = 0.0;
-};
-
 void AudioLoop(Instance& instance) {
-  DemoSignal signal;
+  host::RingingSignal signal(kSampleRate);
   std::vector<float> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
   float* in[2] = {inL.data(), inR.data()};
   float* out[2] = {outL.data(), outR.data()};
@@ -299,7 +263,7 @@ void AudioLoop(Instance& instance) {
   host::BlockOptions options;
   options.playing = true;
   while (instance.running.load()) {
-    for (int32_t i = 0; i < kBlock; ++i) inL[i] = inR[i] = signal.Next();
+    for (int32_t i = 0; i < kBlock; ++i) inL[i] = inR[i] = static_cast<float>(signal.Next());
     {
       std::lock_guard lock(instance.audioMutex);
       instance.plugin->Process(in, out, 2, kBlock, options);

@@ -130,9 +130,23 @@ struct ParameterChangesCalls {
     if (idx < 0 || idx >= c->queueCount_) return nullptr;
     return reinterpret_cast<v3_param_value_queue**>(&c->queues_[static_cast<std::size_t>(idx)]);
   }
-  static v3_param_value_queue** V3_API AddData(void*, v3_param_id*, int32_t* index) {
+  // A plug-in reporting changes of its own (the output queue of a block).
+  static v3_param_value_queue** V3_API AddData(void* self, v3_param_id* id, int32_t* index) {
     if (index != nullptr) *index = -1;
-    return nullptr;  // output parameter changes are not collected
+    if (id == nullptr) return nullptr;
+    ParameterChanges* c = Self(self);
+    int32_t found = -1;
+    for (int32_t i = 0; i < c->queueCount_; ++i) {
+      if (c->queues_[static_cast<std::size_t>(i)].id == *id) found = i;
+    }
+    if (found < 0) {
+      if (c->queueCount_ == ParameterChanges::kMaxQueues) return nullptr;
+      found = c->queueCount_++;
+      c->queues_[static_cast<std::size_t>(found)].id = *id;
+      c->queues_[static_cast<std::size_t>(found)].count = 0;
+    }
+    if (index != nullptr) *index = found;
+    return reinterpret_cast<v3_param_value_queue**>(&c->queues_[static_cast<std::size_t>(found)]);
   }
   static v3_param_id V3_API QueueId(void* self) { return AsQueue(self)->id; }
   static int32_t V3_API PointCount(void* self) { return AsQueue(self)->count; }
@@ -143,7 +157,15 @@ struct ParameterChangesCalls {
     *value = q->values[static_cast<std::size_t>(idx)];
     return V3_OK;
   }
-  static v3_result V3_API AddPoint(void*, int32_t, double, int32_t*) { return V3_FALSE; }
+  static v3_result V3_API AddPoint(void* self, int32_t offset, double value, int32_t* idx) {
+    Queue* q = AsQueue(self);
+    if (q->count == ParameterChanges::kMaxPoints) return V3_FALSE;
+    if (idx != nullptr) *idx = q->count;
+    q->offsets[static_cast<std::size_t>(q->count)] = offset;
+    q->values[static_cast<std::size_t>(q->count)] = value;
+    ++q->count;
+    return V3_OK;
+  }
 
   static constexpr v3_param_changes_cpp kChangesVtbl{{QueryChanges, NoRef, NoRef}, {Count, Data, AddData}};
   static constexpr v3_param_value_queue_cpp kQueueVtbl{{QueryQueue, NoRef, NoRef},
@@ -155,6 +177,14 @@ ParameterChanges::ParameterChanges() : face_{&ParameterChangesCalls::kChangesVtb
     q.vtbl = &ParameterChangesCalls::kQueueVtbl;
     q.owner = this;
   }
+}
+
+std::optional<double> ParameterChanges::Last(v3_param_id id) const noexcept {
+  for (int32_t i = 0; i < queueCount_; ++i) {
+    const Queue& q = queues_[static_cast<std::size_t>(i)];
+    if (q.id == id && q.count > 0) return q.values[static_cast<std::size_t>(q.count - 1)];
+  }
+  return std::nullopt;
 }
 
 bool ParameterChanges::Add(v3_param_id id, int32_t sampleOffset, double value) noexcept {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
   bool Add(v3_param_id id, int32_t sampleOffset, double value) noexcept;
   void Clear() noexcept { queueCount_ = 0; }
   bool Empty() const noexcept { return queueCount_ == 0; }
+  // The last value given for id, if any.
+  std::optional<double> Last(v3_param_id id) const noexcept;
   v3_param_changes** AsChanges() { return reinterpret_cast<v3_param_changes**>(&face_); }
 
   struct Queue {

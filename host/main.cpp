@@ -140,17 +140,17 @@ int Run(const RenderOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto parsed = ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (const auto* message = std::get_if<std::string>(&parsed)) {
-    std::cerr << "vardel-render: " << *message << "\n(vardel-render --help lists the options)\n";
-    return kUsageError;
-  }
-  const auto& options = std::get<RenderOptions>(parsed);
-  if (options.help) {
-    std::cout << RenderUsage();
-    return 0;
-  }
   try {
+    const auto parsed = ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* message = std::get_if<std::string>(&parsed)) {
+      std::cerr << "vardel-render: " << *message << "\n(vardel-render --help lists the options)\n";
+      return kUsageError;
+    }
+    const auto& options = std::get<RenderOptions>(parsed);
+    if (options.help) {
+      std::cout << RenderUsage();
+      return 0;
+    }
     return Run(options);
   } catch (const std::exception& e) {
     std::cerr << "\nvardel-render: " << e.what() << "\n";

@@ -92,9 +92,17 @@ std::variant<RenderOptions, std::string> ParseRenderOptions(const std::vector<st
           double lo, hi;
         };
         const Range range = a == "--amount" ? Range{0, 100} : a == "--lower" ? Range{20, 1000} : Range{1000, 20000};
-        if (!n || *n < range.lo || *n > range.hi)
-          return a + " takes a number from " + std::to_string(static_cast<int>(range.lo)) + " to " +
-                 std::to_string(static_cast<int>(range.hi)) + ", not '" + v + "'";
+        if (!n || *n < range.lo || *n > range.hi) {
+          std::string message = a;
+          message += " takes a number from ";
+          message += std::to_string(static_cast<int>(range.lo));
+          message += " to ";
+          message += std::to_string(static_cast<int>(range.hi));
+          message += ", not '";
+          message += v;
+          message += "'";
+          return message;
+        }
         (a == "--amount" ? o.effectAmount : a == "--lower" ? o.lowerLimit : o.upperLimit) = *n;
       }
     } else if (!a.empty() && a[0] == '-' && a != "-") {

@@ -18,7 +18,7 @@ enum EUiMode : std::int32_t {
 
 inline constexpr std::string_view kPreferencesFileName = "preferences.json";
 // Larger files read as no preference.
-inline constexpr std::size_t kLargestPreferencesFile = 64 * 1024;
+inline constexpr std::size_t kLargestPreferencesFile = std::size_t{64} * 1024;
 
 // The mode a preferences text holds: "dark" read as a whole number (integers as they are, floating
 // values truncated toward zero, true and false as 1 and 0; values beyond the int32 range saturate).

@@ -11,7 +11,7 @@ class SettingsFolder;
 
 inline constexpr std::string_view kUserPresetExtension = ".fxp";
 // Larger files are no preset of ours (a state chunk is a few kilobytes); they are not read.
-inline constexpr std::size_t kMaxUserPresetFileSize = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxUserPresetFileSize = std::size_t{16} * 1024 * 1024;
 
 // A preset name comes from the page and becomes part of a path. Names holding a path separator
 // ("/" or "\"), a NUL or other control character, the names "." and "..", and names the platform's

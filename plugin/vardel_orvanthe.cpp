@@ -8,18 +8,16 @@
 namespace vardel {
 
 VardelOrvanthe::VardelOrvanthe(const InstanceInfo& info, const DeliverableConfig& deliverableConfig)
-    // Steps 1 and 2: the framework base from the configuration record, then the members in
-    // declaration order (their initialisers).
+    // The framework base from the configuration record, then the members in declaration order
+    // (their initialisers).
     : WebViewEditorDelegate(MakePluginConfig(deliverableConfig), info), deliverable(deliverableConfig) {
-  // Step 3.
   InitParameters(*this);
-  // Step 4: every time the editor's web view is ready, it loads the stored page.
+  // Every time the editor's web view is ready, it loads the stored page.
   SetPageLoadHook([this] { LoadEditorPage(*this); });
-  // Step 5.
   uiMode = ReadPreferences();
-  // Step 6.
   BuildAnalysisState();
-  // Step 7: slot 0 holds the state as it is now; then the factory presets.
+  // Preset slot 0 holds the state as it is now (so needs the parameters and the analysis state
+  // above); then the factory presets.
   MakeDefaultPreset();
   MakeFactoryPresets(*this);
 }

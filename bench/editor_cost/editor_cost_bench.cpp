@@ -23,12 +23,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/ringing_signal.h"
 #include "platform/webview/process_web_view.h"
 #include "plugin/configuration.h"
 #include "plugin/parameters.h"
@@ -74,35 +74,6 @@ public:
 private:
   pid_t pid_ = -1;
   std::string display_;
-};
-
-// Noise ringing in three resonances over a low tone, as in the editor demo.
-class Signal {
-public:
-  double Next() {
-    double out = 0.02 * noise_(random_) + 0.3 * std::sin(phase_);
-    phase_ = std::fmod(phase_ + 2.0 * M_PI * 110.0 / kSampleRate, 2.0 * M_PI);
-    for (Resonator& r : resonators_) {
-      const double y = r.gain * noise_(random_) + r.a1 * r.y1 + r.a2 * r.y2;
-      r.y2 = r.y1;
-      r.y1 = y;
-      out += y;
-    }
-    return out;
-  }
-
-private:
-  struct Resonator {
-    double a1, a2, gain, y1 = 0.0, y2 = 0.0;
-  };
-  static Resonator Make(double hz) {
-    constexpr double r = 0.9993;
-    return {2.0 * r * std::cos(2.0 * M_PI * hz / kSampleRate), -r * r, (1.0 - r) * 4.0};
-  }
-  std::vector<Resonator> resonators_{Make(700.0), Make(2500.0), Make(6000.0)};
-  std::mt19937 random_{7};
-  std::normal_distribution<double> noise_{0.0, 1.0};
-  double phase_ = 0.0;
 };
 
 // Clock ticks of user and system time of every process carrying the mark in its environment.
@@ -206,7 +177,7 @@ private:
 
   std::unique_ptr<vardel::VardelOrvanthe> plugin_;
   std::unique_ptr<vardel::webview::ProcessWebView> view_;
-  Signal signal_;
+  vardel::host::RingingSignal signal_{kSampleRate};
   std::vector<double> in_[2], out_[2];
   Clock::time_point nextBlock_ = Clock::now();
   Clock::time_point nextTick_ = Clock::now();

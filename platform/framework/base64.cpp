@@ -7,10 +7,13 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<std::int8_t, 256> MakeDecodeTable() {
-  std::array<std::int8_t, 256> table{};
-  for (auto& entry : table) entry = -1;
-  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+// The value of every character of the alphabet; kNotInAlphabet for every other byte.
+constexpr std::uint8_t kNotInAlphabet = 0xFF;
+
+constexpr std::array<std::uint8_t, 256> MakeDecodeTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (auto& entry : table) entry = kNotInAlphabet;
+  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
   return table;
 }
 
@@ -57,8 +60,8 @@ std::size_t Base64Decode(std::string_view text, std::span<std::uint8_t> out) noe
   int bitCount = 0;
   for (const char c : text) {
     if (written == out.size()) break;
-    const int value = kDecodeTable[static_cast<unsigned char>(c)];
-    if (value < 0) break;
+    const std::uint8_t value = kDecodeTable[static_cast<unsigned char>(c)];
+    if (value == kNotInAlphabet) break;
     bits = (bits << 6) | static_cast<std::uint32_t>(value);
     bitCount += 6;
     if (bitCount >= 8) {

@@ -53,10 +53,9 @@ void DeferredHostWork::RunFromHostCall() {
 
 void DeferredHostWork::RunPending() {
   // The work itself calls the host, which may call back in before it returns.
-  if (running_ || !pending_.exchange(false, std::memory_order_acq_rel)) return;
-  running_ = true;
-  work_(owner_);
-  running_ = false;
+  if (running_.exchange(true, std::memory_order_acq_rel)) return;
+  if (pending_.exchange(false, std::memory_order_acq_rel)) work_(owner_);
+  running_.store(false, std::memory_order_release);
 }
 
 }  // namespace vardel::vst3

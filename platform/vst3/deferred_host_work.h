@@ -56,7 +56,9 @@ private:
   void* owner_;
   v3_run_loop** runLoop_ = nullptr;
   std::atomic<bool> pending_{false};
-  bool running_ = false;  // UI thread only
+  // Hosts should call from their UI thread only; a host that reads values from two threads at
+  // once still never runs the work twice at a time.
+  std::atomic<bool> running_{false};
 };
 
 }  // namespace vardel::vst3

@@ -396,6 +396,7 @@ v3_result PluginInstance::Process(v3_process_data* data) noexcept {
   if (data == nullptr) return V3_INVALID_ARG;
   DenormalGuard denormals;
   ApplyParameterChanges(data->input_params);
+  if (announceValues_.exchange(false, std::memory_order_acq_rel)) AnnounceParameterValues(data->output_params);
   if (data->ctx != nullptr) plugin_->SetTransportPlaying((data->ctx->state & V3_PROCESS_CTX_PLAYING) != 0);
 
   const int32_t frames = data->nframes;
@@ -459,6 +460,21 @@ void PluginInstance::ApplyParameterChanges(v3_param_changes** changes) noexcept 
       }
     }
   }
+}
+
+// A preset restore changed every value behind the host's back. Besides the restart (which some
+// hosts only receive while their UI loop runs), the block's output queue tells hosts that follow
+// it (Ardour updates its controls from it) at once.
+void PluginInstance::AnnounceParameterValues(v3_param_changes** changes) noexcept {
+  if (changes == nullptr) return;
+  auto announce = [changes](v3_param_id id, double value) {
+    int32_t index = 0;
+    v3_param_value_queue** queue = Vtbl(changes)->add_param_data(changes, &id, &index);
+    if (queue != nullptr) Vtbl(queue)->add_point(queue, 0, value, &index);
+  };
+  for (int32_t i = 0; i < pluginParams_; ++i)
+    announce(static_cast<v3_param_id>(i), hostValues_[i].load(std::memory_order_relaxed));
+  announce(kProgramParamId, HostParameterValue(kProgramParamId));
 }
 
 // --- IEditController ---------------------------------------------------------------------------
@@ -645,6 +661,7 @@ bool PluginInstance::SelectProgram(int32_t program, bool notifyHost) {
   if (!plugin_->RestorePreset(program)) return false;
   currentProgram_.store(program);
   SyncHostValuesFromPlugin();
+  announceValues_.store(true, std::memory_order_release);
   // Never from inside the host's call: the host may hold a lock that its restart takes again.
   if (notifyHost) {
     restartFlags_.fetch_or(V3_RESTART_PARAM_VALUES_CHANGED, std::memory_order_acq_rel);

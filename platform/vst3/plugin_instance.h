@@ -88,6 +88,7 @@ private:
   void PerformEdit(int32_t index, double normalised) override;
   void EndEdit(int32_t index) override;
   void ApplyParameterChanges(v3_param_changes** changes) noexcept;
+  void AnnounceParameterValues(v3_param_changes** changes) noexcept;
   bool SelectProgram(int32_t program, bool notifyHost);
   // UI thread, outside every host call: program requests from blocks, then the host's restart.
   void RunDeferredWork();
@@ -122,6 +123,7 @@ private:
   v3_funknown** hostContext_ = nullptr;
   std::atomic<int32_t> requestedProgram_{-1};  // from the audio thread; -1 when none
   std::atomic<int32_t> restartFlags_{0};       // restart_component flags not yet sent
+  std::atomic<bool> announceValues_{false};    // the next block reports every value to the host
   DeferredHostWork deferred_;
 };
 

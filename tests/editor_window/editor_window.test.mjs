@@ -147,7 +147,11 @@ test('opening and closing editors leaves no process, window, descriptor or timer
     await demo.line(/^opened 0$/);
     await demo.line(/^opened 1$/);
     assert.match(await demo.ask('status', /^status /), /views=2 timers=2 handlers=2 /);
-    screen.screenshot('two-instances');
+    // Both pages show in their own windows (placed at 20 and 60 on the screen).
+    await until(() => {
+      const shot = screen.screenshot('two-instances');
+      return [20, 60].every((o) => shot.count({ x: o + 700, y: o + 500, w: 80, h: 80 }, ([r, g, b]) => r + g + b > 600) > 3000);
+    }, 'both editors to show their pages');
     demo.send('close 0');
     demo.send('close 1');
     const closed = await demo.ask('status', /^status /);

@@ -11,28 +11,10 @@
 #include "host/host_objects.h"
 #include "platform/vst3/framework_plugin.h"
 #include "platform/vst3/plugin_instance.h"
+#include "tiny_plugin.h"
 
 namespace vardel::vst3::test {
 namespace {
-
-PluginConfig TwoPresetConfig() {
-  PluginConfig config;
-  config.paramCount = 2;
-  config.presetCount = 2;
-  config.channelLayouts = "1-1 2-2";
-  config.pluginName = "Tiny";
-  return config;
-}
-
-class TwoPresetPlugin final : public PluginBase {
-public:
-  TwoPresetPlugin() : PluginBase(TwoPresetConfig(), InstanceInfo{}) {
-    GetParam(0)->InitDouble("Gain", 1.0, 0.0, 4.0, 0.01);
-    GetParam(1)->InitBool("Mute", false);
-    MakeDefaultPreset();
-    MakePreset("Loud", 3.0, 1);
-  }
-};
 
 // A host whose lock must not be taken twice, with an optional Linux run loop whose timers the
 // test fires by hand.
@@ -124,7 +106,7 @@ private:
 class DeferredRestart : public ::testing::TestWithParam<LockingHost::RunLoopAt> {
 protected:
   void SetUp() override {
-    instance = new PluginInstance(std::make_unique<FrameworkPlugin>(std::make_unique<TwoPresetPlugin>()));
+    instance = new PluginInstance(std::make_unique<FrameworkPlugin>(std::make_unique<TinyPlugin>()));
     void* obj = nullptr;
     ASSERT_EQ(instance->QueryInterface(v3_edit_controller_iid, &obj), V3_OK);
     controller = static_cast<v3_edit_controller**>(obj);
@@ -158,6 +140,24 @@ TEST_P(DeferredRestart, AProgramChosenUnderTheHostsLockRestartsOnlyAfterTheCallR
   // The restore itself has happened: the values are the preset's at once.
   EXPECT_DOUBLE_EQ(instance->HostParameterValue(0), 0.75);
   EXPECT_EQ(instance->HostParameterValue(1), 1.0);
+
+  // The next block reports the new values, for hosts that update their controls from it.
+  v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, 64, 48000.0};
+  ASSERT_EQ(instance->SetupProcessing(&setup), V3_OK);
+  for (int block = 0; block < 2; ++block) {
+    host::ParameterChanges reported;
+    v3_process_data data{};
+    data.symbolic_sample_size = V3_SAMPLE_32;
+    data.output_params = reported.AsChanges();
+    ASSERT_EQ(instance->Process(&data), V3_OK);
+    if (block == 0) {
+      EXPECT_EQ(reported.Last(0), 0.75);
+      EXPECT_EQ(reported.Last(1), 1.0);
+      EXPECT_EQ(reported.Last(kProgramParamId), 1.0);
+    } else {
+      EXPECT_TRUE(reported.Empty()) << "reported once";
+    }
+  }
 
   ReadGain();
   EXPECT_EQ(host.restarts, HasRunLoop() ? 0 : 1);  // with a run loop the timer does it

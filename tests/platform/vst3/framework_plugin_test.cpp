@@ -9,42 +9,10 @@
 #include "platform/vst3/framework_plugin.h"
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
+#include "tiny_plugin.h"
 
 namespace vardel::vst3::test {
 namespace {
-
-PluginConfig TinyConfig() {
-  PluginConfig config;
-  config.paramCount = 2;
-  config.presetCount = 1;
-  config.channelLayouts = "1-1 2-2";
-  config.pluginName = "Tiny";
-  return config;
-}
-
-// Doubles its input and remembers what the framework told it about the last block.
-class TinyPlugin final : public PluginBase {
-public:
-  TinyPlugin() : PluginBase(TinyConfig(), InstanceInfo{}) {
-    GetParam(0)->InitDouble("Gain", 1.0, 0.0, 4.0, 0.01);
-    GetParam(1)->InitBool("Mute", false);
-    MakeDefaultPreset();
-  }
-  void ProcessAudioBlock(double** in, double** out, std::int32_t frames) noexcept override {
-    connected = NInChansConnected();
-    playing = IsTransportPlaying();
-    for (int c = 0; c < connected; ++c)
-      for (int i = 0; i < frames; ++i) out[c][i] = 2.0 * in[c][i];
-  }
-  void ResetProcessing() override {
-    rate = GetSampleRate();
-    block = GetBlockSize();
-  }
-  int connected = -1;
-  bool playing = false;
-  double rate = 0.0;
-  int block = 0;
-};
 
 // The host's component handler, recording what the plug-in reports.
 struct RecordingHandler {

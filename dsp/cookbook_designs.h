@@ -1,8 +1,9 @@
 #pragma once
-// The cookbook (RBJ) design classes: one second-order section each. The library fixes each
-// class's parameter layout (identifiers in index order; index 1 is always the frequency, which a
-// smoothed design takes at once); the coefficients come from the program's own biquad designs,
-// which define design() for every class here (dsp/cookbook_designs.cpp in this program).
+// The cookbook (RBJ) design classes, in the shape the filter library's smoothed designs take: one
+// second-order section each, with the library's parameter layout (identifiers in index order;
+// index 1 is always the frequency, which a smoothed design takes at once). Their coefficients come
+// from our own biquad designs (cookbook_designs.cpp), so they live here and the filter library
+// stays a layer of its own.
 
 #include <array>
 

@@ -1,0 +1,46 @@
+-- Run by ardour7-lua (see run-in-ardour): a session with one stereo track, the plug-in on it, the
+-- factory preset "Vocals" loaded as a user loads it, and every parameter read back through
+-- Ardour's own controls.
+AudioEngine:set_backend ("None (Dummy)", "", "")
+local session = create_session (os.getenv ("VARDEL_ARDOUR_SESSION"), "preset", 48000)
+assert (session, "Ardour could not create the session")
+
+local tracks = Session:new_audio_track (2, 2, nil, 1, "Vocal", ARDOUR.PresentationInfo.max_order,
+                                        ARDOUR.TrackMode.Normal, true)
+local track = tracks:front ()
+local id = nil
+for info in ARDOUR.LuaAPI.list_plugins ():iter () do
+  if info.type == ARDOUR.PluginType.VST3 and info.name == "VardelOrvanthe" then id = info.unique_id end
+end
+assert (id, "Ardour did not find the plug-in")
+local proc = ARDOUR.LuaAPI.new_plugin (Session, id, ARDOUR.PluginType.VST3, "")
+assert (not proc:isnil (), "Ardour did not load the plug-in")
+assert (track:add_processor_by_index (proc, 0, nil, true) == 0, "the plug-in did not go on the track")
+local plugin = proc:to_insert ():plugin (0)
+
+local preset = plugin:preset_by_label ("Vocals")
+assert (preset, "no factory preset \"Vocals\"")
+assert (plugin:load_preset (preset), "loading \"Vocals\" failed")
+print ("loaded " .. preset.label)
+-- Ardour's controls follow while its engine runs a few blocks.
+ARDOUR.LuaAPI.usleep (300000)
+
+local expected = { ["Effect amount"] = 69.6875, ["Delta"] = 0, ["Bypass"] = 0, ["Learn mode"] = 1,
+                   ["Lower Limit"] = 200, ["Upper Limit"] = 10000 }
+local input, seen = 0, {}
+for i = 0, plugin:parameter_count () - 1 do
+  if plugin:parameter_is_input (i) then
+    local label = plugin:parameter_label (i)
+    local value = ARDOUR.LuaAPI.get_processor_param (proc, input, true)
+    input = input + 1
+    print (string.format ("%s = %.6f", label, value))
+    local want = expected[label]
+    -- Ardour keeps normalised values as single-precision floats.
+    if want ~= nil then
+      assert (math.abs (value - want) <= 1e-4 * math.max (1, want), label .. " is not the preset's")
+      seen[label] = true
+    end
+  end
+end
+for label, _ in pairs (expected) do assert (seen[label], label .. " was not found") end
+print ("VOCALS READ BACK")

@@ -37,6 +37,9 @@ public:
   void Request() noexcept { pending_.store(true, std::memory_order_release); }
   // At the start of a host call on the UI thread: runs pending work unless the run loop will.
   void RunFromHostCall();
+  // From a timer of the host's run loop that someone else registered (the editor's): runs pending
+  // work now, as the own timer would.
+  void RunFromUiTimer() { RunPending(); }
 
   // How often the timer looks for work: short enough that a host's display follows a preset
   // change at once, long enough to cost nothing.

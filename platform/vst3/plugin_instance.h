@@ -74,6 +74,8 @@ public:
   v3_plugin_view** CreateView(const char* name);
   // At the start of the host's UI-thread reads: work deferred out of earlier host calls.
   void RunDeferredFromHostCall();
+  // From the editor's timer on the host's run loop, outside every host call: the same work.
+  void RunDeferredFromUiTimer() { deferred_.RunFromUiTimer(); }
   // IUnitInfo
   v3_result UnitInfo(int32_t index, v3_unit_info* info) const;
   v3_result ProgramListInfo(int32_t index, v3_program_list_info* info) const;

@@ -284,6 +284,9 @@ void X11EditorView::OnFdIsSet(int) {
 }
 
 void X11EditorView::OnTimer() {
+  // Hosts that offer their run loop only to views (through the plug frame) deliver the
+  // instance's deferred restarts here while the editor is open.
+  instance_.RunDeferredFromUiTimer();
   try {
     plugin_.OnIdleTick();
   } catch (...) {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "dsp/band_series.h"
-#include "plugin/denormal_flush.h"
+#include "platform/framework/denormal_flush.h"
 #include "plugin/spectrum_analysis.h"
 #include "plugin/vardel_orvanthe.h"
 

@@ -6,10 +6,7 @@
 #include <limits>
 #include <string>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
+#include "platform/framework/denormal_flush.h"
 #include "platform/vst3/editor_view.h"
 #include "platform/vst3/string128.h"
 
@@ -136,18 +133,6 @@ const v3_unit_information_cpp kUnitInfoVtbl{
 const InfoListenerVtbl kInfoListenerVtbl{
     kUnknown,
     {[](void* self, v3_attribute_list** list) { return Owner(self)->SetChannelContextInfos(list); }},
-};
-
-// Flushes denormals to zero for the duration of a block: filters decaying into silence
-// otherwise cost a hundred times their normal time on x86.
-class DenormalGuard {
-public:
-#if defined(__SSE2__)
-  DenormalGuard() noexcept : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }
-  ~DenormalGuard() { _mm_setcsr(saved_); }
-private:
-  unsigned saved_;
-#endif
 };
 
 bool IsAudio(int32_t mediaType) { return mediaType == V3_AUDIO; }
@@ -394,7 +379,7 @@ v3_result PluginInstance::SetProcessing(bool state) {
 
 v3_result PluginInstance::Process(v3_process_data* data) noexcept {
   if (data == nullptr) return V3_INVALID_ARG;
-  DenormalGuard denormals;
+  ScopedDenormalFlush denormals;
   ApplyParameterChanges(data->input_params);
   if (announceValues_.exchange(false, std::memory_order_acq_rel)) AnnounceParameterValues(data->output_params);
   if (data->ctx != nullptr) plugin_->SetTransportPlaying((data->ctx->state & V3_PROCESS_CTX_PLAYING) != 0);

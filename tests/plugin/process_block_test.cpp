@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "plugin/cut_curve_evaluator.h"
-#include "plugin/denormal_flush.h"
+#include "platform/framework/denormal_flush.h"
 #include "plugin_harness.h"
 #include "resonant_noise.h"
 #include "vardel_orvanthe_test_access.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The one lock under which every band of every plug-in instance applies its settings to its
-// filters. Constant-initialised, so it is usable from the moment the module is loaded.
+// filters. Initialised when the module is loaded (constant-initialised where the runtime allows).
 
 #include <mutex>
 

@@ -1,54 +1,43 @@
 #include "host/vst3_module.h"
 
-#include <dlfcn.h>
-#include <sys/utsname.h>
-
 #include <cstring>
+
+#include "host/module_library.h"
 
 namespace vardel::host {
 namespace fs = std::filesystem;
 
-fs::path Vst3Module::SharedObjectOf(const fs::path& bundle) {
-  utsname machine{};
-  const std::string arch = uname(&machine) == 0 ? machine.machine : "x86_64";
-  return bundle / "Contents" / (arch + "-linux") / (bundle.stem().string() + ".so");
-}
+fs::path Vst3Module::SharedObjectOf(const fs::path& bundle) { return module_library::BinaryOf(bundle); }
 
 Vst3Module::Vst3Module(const fs::path& path) {
   std::error_code ec;
   sharedObject_ = fs::is_directory(path, ec) ? SharedObjectOf(path) : path;
   if (!fs::exists(sharedObject_, ec))
     throw ModuleError("plug-in not found: " + sharedObject_.string());
-  // RTLD_NODELETE: the module stays mapped after dlclose, as in hosts that never unload plug-ins,
-  // so static state a plug-in leaves behind (a never-destroyed lock, an atexit handler, a
-  // thread-local destructor) cannot point into unmapped memory.
-  handle_ = dlopen(sharedObject_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (handle_ == nullptr) {
-    const char* why = dlerror();
-    throw ModuleError("cannot load plug-in " + sharedObject_.string() + ": " + (why ? why : "unknown error"));
-  }
-  using EntryFn = bool (*)(void*);
-  if (auto entry = reinterpret_cast<EntryFn>(Symbol("ModuleEntry")); entry != nullptr && !entry(handle_)) {
-    dlclose(handle_);
+  std::string why;
+  handle_ = module_library::Open(sharedObject_, why);
+  if (handle_ == nullptr) throw ModuleError("cannot load plug-in " + sharedObject_.string() + ": " + why);
+  if (!module_library::Enter(handle_)) {
+    module_library::Close(handle_);
     throw ModuleError("plug-in refused to initialise: " + sharedObject_.string());
   }
   using FactoryFn = v3_plugin_factory** (*)();
   auto getFactory = reinterpret_cast<FactoryFn>(Symbol("GetPluginFactory"));
   factory_ = getFactory != nullptr ? getFactory() : nullptr;
   if (factory_ == nullptr) {
-    if (auto exit = reinterpret_cast<bool (*)()>(Symbol("ModuleExit"))) exit();
-    dlclose(handle_);
+    module_library::Exit(handle_);
+    module_library::Close(handle_);
     throw ModuleError("not a VST3 plug-in (no factory): " + sharedObject_.string());
   }
 }
 
 Vst3Module::~Vst3Module() {
   vst3::Release(factory_);
-  if (auto exit = reinterpret_cast<bool (*)()>(Symbol("ModuleExit"))) exit();
-  dlclose(handle_);
+  module_library::Exit(handle_);
+  module_library::Close(handle_);
 }
 
-void* Vst3Module::Symbol(const char* name) const { return dlsym(handle_, name); }
+void* Vst3Module::Symbol(const char* name) const { return module_library::Symbol(handle_, name); }
 
 v3_class_info_2 Vst3Module::FirstEffectClass() const {
   void* f2 = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
-// A VST3 module loaded the way a Linux host loads it: dlopen the shared object inside the
-// bundle, call ModuleEntry, take the factory from GetPluginFactory; the reverse on destruction.
+// A VST3 module loaded the way a host of this platform loads it: load the binary inside the bundle,
+// call its entry point (ModuleEntry on Linux, InitDll on Windows), take the factory from
+// GetPluginFactory; the reverse on destruction.
 
 #include <filesystem>
 #include <memory>
@@ -30,7 +31,7 @@ public:
   const std::filesystem::path& SharedObject() const { return sharedObject_; }
   void* Symbol(const char* name) const;
 
-  // The shared object inside a bundle for this machine's architecture.
+  // The module binary inside a bundle for this machine's platform and architecture.
   static std::filesystem::path SharedObjectOf(const std::filesystem::path& bundle);
 
 private:

@@ -122,4 +122,6 @@ bool SettingsFolder::WriteFileAtomically(std::string_view fileName, std::string_
   return ok;
 }
 
+bool SettingsFolder::CanHoldName(std::string_view) noexcept { return true; }
+
 }  // namespace vardel

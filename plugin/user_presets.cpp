@@ -20,7 +20,7 @@ bool IsAcceptableUserPresetName(std::string_view name) noexcept {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) return false;
   }
-  return true;
+  return SettingsFolder::CanHoldName(name);
 }
 
 std::string UserPresetFileName(std::string_view name) {
@@ -33,7 +33,9 @@ std::vector<std::string> ListUserPresets(const SettingsFolder& folder) {
   std::vector<std::string> names;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder.Path(), error), end; !error && it != end; it.increment(error)) {
-    const std::string entry = it->path().filename().string();
+    // UTF-8 on every platform (Windows would otherwise convert to the user's code page).
+    const std::u8string utf8 = it->path().filename().u8string();
+    const std::string entry(utf8.begin(), utf8.end());
     if (entry.size() >= kUserPresetExtension.size() && entry.ends_with(kUserPresetExtension))
       names.push_back(entry.substr(0, entry.size() - kUserPresetExtension.size()));
   }

@@ -14,8 +14,9 @@ inline constexpr std::string_view kUserPresetExtension = ".fxp";
 inline constexpr std::size_t kMaxUserPresetFileSize = std::size_t{16} * 1024 * 1024;
 
 // A preset name comes from the page and becomes part of a path. Names holding a path separator
-// ("/" or "\"), a NUL or other control character, and the names "." and "..", are refused; the
-// empty name is allowed (it names the file ".fxp").
+// ("/" or "\"), a NUL or other control character, the names "." and "..", and names the platform's
+// file system cannot hold (SettingsFolder::CanHoldName) are refused; the empty name is allowed (it
+// names the file ".fxp").
 bool IsAcceptableUserPresetName(std::string_view name) noexcept;
 
 // The file name of a preset: name + ".fxp".

@@ -1,12 +1,22 @@
-// The three functions a Linux VST3 host looks up in the module. Compiled into each module
-// (not into the wrapper library) so that the linker keeps and exports them.
+// The functions a VST3 host looks up in the module: GetPluginFactory everywhere, ModuleEntry and
+// ModuleExit on Linux, InitDll and ExitDll on Windows (exports.map and exports.def name them).
+// Compiled into each module (not into the wrapper library) so that the linker keeps them.
 
 #include "platform/vst3/plugin_factory.h"
 
+#if defined(_WIN32)
+#define VARDEL_VST3_EXPORT extern "C" __declspec(dllexport)
+#else
 #define VARDEL_VST3_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 VARDEL_VST3_EXPORT v3_plugin_factory** GetPluginFactory() { return vardel::vst3::AcquireFactory(); }
 
-// Linux hosts call these once after loading and before unloading; nothing is held between them.
+// Hosts call these once after loading and before unloading; nothing is held between them.
+#if defined(_WIN32)
+VARDEL_VST3_EXPORT bool InitDll() { return true; }
+VARDEL_VST3_EXPORT bool ExitDll() { return true; }
+#else
 VARDEL_VST3_EXPORT bool ModuleEntry(void*) { return true; }
 VARDEL_VST3_EXPORT bool ModuleExit() { return true; }
+#endif

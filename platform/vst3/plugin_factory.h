@@ -9,7 +9,7 @@ namespace vardel::vst3 {
 // goes; each call adds a reference that belongs to the caller. nullptr when memory runs out.
 v3_plugin_factory** AcquireFactory() noexcept;
 
-// The class ID of ModuleClass() in this platform's byte order.
+// The class ID of ModuleClass() in the byte order its record names.
 void ModuleClassId(v3_tuid out) noexcept;
 
 inline constexpr const char* kSdkVersion = "VST 3.7.7";

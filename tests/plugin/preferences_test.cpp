@@ -1,8 +1,10 @@
 #include "plugin/preferences.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)  // the creation mask, file-size limits and the XDG variables are POSIX's
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -57,9 +59,11 @@ TEST(Preferences, MissingFolderIsCreatedAndReadsAuto) {
   ASSERT_FALSE(std::filesystem::exists(sandbox.Folder()));
   EXPECT_EQ(ReadPreferencesFile(folder), kUiModeAuto);
   ASSERT_TRUE(std::filesystem::is_directory(sandbox.Folder()));
+#if !defined(_WIN32)
   struct stat info {};
   ASSERT_EQ(::stat(sandbox.Folder().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0002, 0u) << "the settings folder must not be world-writable";
+#endif
 }
 
 TEST(Preferences, RoundTripReplacesTheWholeFile) {
@@ -103,6 +107,7 @@ TEST(Preferences, WritingNeverCreatesTheFolderNorHalfAFile) {
   EXPECT_FALSE(WritePreferencesFile(folder, 2));
   EXPECT_FALSE(std::filesystem::exists(sandbox.Folder()));
 
+#if !defined(_WIN32)
   // A folder we may not write into keeps its old file untouched.
   ASSERT_TRUE(folder.CreateIfMissing());
   const auto file = sandbox.Folder() / "preferences.json";
@@ -122,8 +127,10 @@ TEST(Preferences, WritingNeverCreatesTheFolderNorHalfAFile) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(sandbox.Folder())) left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"preferences.json"}) << "no temporary file stays behind";
+#endif
 }
 
+#if !defined(_WIN32)
 TEST(SettingsFolder, FilesFollowTheCreationMask) {
   SettingsSandbox sandbox;
   const SettingsFolder folder = SettingsFolder::ForCurrentUser();
@@ -138,6 +145,7 @@ TEST(SettingsFolder, FilesFollowTheCreationMask) {
     EXPECT_EQ(info.st_mode & 0777u, mode) << std::oct << mask;
   }
 }
+#endif
 
 TEST(SettingsFolder, TemporaryFilesLeftByACrashAreRemovedByTheNextWrite) {
   SettingsSandbox sandbox;
@@ -157,6 +165,7 @@ TEST(SettingsFolder, TemporaryFilesLeftByACrashAreRemovedByTheNextWrite) {
   EXPECT_TRUE(std::filesystem::exists(someoneElses));
 }
 
+#if !defined(_WIN32)
 TEST(SettingsFolder, FollowsXdgDataHomeOrFallsBackToHome) {
   SettingsSandbox sandbox;
   EXPECT_EQ(SettingsFolder::ForCurrentUser().Path(), sandbox.Root() / "VardelOrvanthe");
@@ -190,6 +199,7 @@ TEST(SettingsFolder, CreatesMissingParentsPrivately) {
   SettingsSandbox::WriteFile(sandbox.Root() / "a-file", "x");
   EXPECT_FALSE(SettingsFolder(sandbox.Root() / "a-file" / "VardelOrvanthe").CreateIfMissing());
 }
+#endif
 
 }  // namespace
 }  // namespace vardel

@@ -94,7 +94,9 @@ TEST_F(UserPresets, TheScanListsLowerCaseFxpEntriesWithoutTheirExtension) {
 TEST_F(UserPresets, NamesThatAreNotUtf8StillReachThePage) {
   // Another program left a file whose name is not UTF-8, and a preset file carries such a program
   // name: opening the editor must still send the list and the information.
+#if !defined(_WIN32)  // Windows names are UTF-16: every one of them converts to UTF-8
   SettingsSandbox::WriteFile(PresetPath("caf\xe9"), "x");
+#endif
   session.PostTagged(kMsgTagSaveUserPreset, "Latin");
   std::string file = SettingsSandbox::ReadFile(PresetPath("Latin"));
   file.replace(28, 5, "Bad\xff\xfe");
@@ -106,7 +108,11 @@ TEST_F(UserPresets, NamesThatAreNotUtf8StillReachThePage) {
   const auto lists = session.TakeTaggedMessages(kMsgTagUserPresetList);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_THAT(nlohmann::json::parse(lists[0].text).get<std::vector<std::string>>(),
+#if defined(_WIN32)
+              UnorderedElementsAre("Latin"));
+#else
               UnorderedElementsAre("caf\xef\xbf\xbd", "Latin"));
+#endif
   plugin.HandleEditorOpened();
   const auto info = session.TakeTaggedMessages(kMsgTagPluginInfo);
   ASSERT_EQ(info.size(), 1u);

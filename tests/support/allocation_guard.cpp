@@ -1,6 +1,9 @@
 #include "allocation_guard.h"
 
 #include <cstdlib>
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
 #include <new>
 
 namespace {
@@ -9,6 +12,15 @@ thread_local std::size_t tFrees = 0;
 thread_local std::size_t tFailAt = 0;  // allocation count that fails; 0 for none
 thread_local bool tFailed = false;
 
+// The Windows C runtime has no aligned_alloc; its aligned blocks need their own free.
+#if defined(_WIN32)
+void* AlignedAlloc(std::size_t align, std::size_t size) { return _aligned_malloc(size, align); }
+void AlignedFree(void* p) { _aligned_free(p); }
+#else
+void* AlignedAlloc(std::size_t align, std::size_t size) { return std::aligned_alloc(align, (size + align - 1) / align * align); }
+void AlignedFree(void* p) { std::free(p); }
+#endif
+
 void* CountedAlloc(std::size_t size, std::size_t align) {
   ++tAllocations;
   if (tFailAt != 0 && tAllocations == tFailAt) {
@@ -16,8 +28,7 @@ void* CountedAlloc(std::size_t size, std::size_t align) {
     throw std::bad_alloc();
   }
   if (size == 0) size = 1;
-  void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (size + align - 1) / align * align)
-                                              : std::malloc(size);
+  void* p = align > alignof(std::max_align_t) ? AlignedAlloc(align, size) : std::malloc(size);
   if (!p) throw std::bad_alloc();
   return p;
 }
@@ -26,6 +37,12 @@ void CountedFree(void* p) noexcept {
   if (p == nullptr) return;
   ++tFrees;
   std::free(p);
+}
+
+void CountedAlignedFree(void* p) noexcept {
+  if (p == nullptr) return;
+  ++tFrees;
+  AlignedFree(p);
 }
 }  // namespace
 
@@ -59,7 +76,7 @@ void operator delete(void* p) noexcept { CountedFree(p); }
 void operator delete[](void* p) noexcept { CountedFree(p); }
 void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
 void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete(void* p, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete(void* p, std::align_val_t) noexcept { CountedAlignedFree(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { CountedAlignedFree(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { CountedAlignedFree(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { CountedAlignedFree(p); }

@@ -25,6 +25,7 @@ PluginConfig Config() {
   config.maxWidth = 2400;
   config.minHeight = 200;
   config.maxHeight = 1800;
+  config.dividesEditorSizeByDisplayScale = true;
   return config;
 }
 

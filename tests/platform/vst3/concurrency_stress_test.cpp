@@ -58,9 +58,11 @@ TEST(Vst3Concurrency, StateRestoreAndParameterMovesDuringProcessing) {
 // The product: its state restore is ordered against blocks by the plug-in itself.
 TEST(Vst3Concurrency, ProductStateRestoreWhileTheHostProcesses) {
   static host::Vst3Module product(VARDEL_PRODUCT_BUNDLE);
+#if !defined(_WIN32)  // the Windows suite runs in a Wine prefix made for the run
   const auto dir = std::filesystem::temp_directory_path() / "vardel-vst3-stress-test";
   std::filesystem::create_directories(dir);
   setenv("XDG_DATA_HOME", dir.c_str(), 1);
+#endif
   host::HostedPlugin source(product);
   ASSERT_TRUE(source.Start(48000, 128, false));
   source.QueueChange(0, 0.9);

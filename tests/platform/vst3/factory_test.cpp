@@ -3,16 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <thread>
 
 #include "platform/vst3/plugin_factory.h"
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
+#include "probe_class.h"
 #include "probe_fixture.h"
 
 namespace vardel::vst3::test {
 namespace {
+
+// The probe's class ID as the build's deliverable lays it out.
+std::array<uint8_t, 16> ProbeClassId() {
+  return ClassIdBytes(kProbeIdWords, kProbeIdByteOrder);
+}
 
 v3_plugin_factory** CallGetPluginFactory() {
   auto fn = reinterpret_cast<v3_plugin_factory** (*)()>(ProbeModule().Symbol("GetPluginFactory"));
@@ -28,8 +35,13 @@ TEST(Vst3Factory, GetPluginFactoryReturnsOneSharedFactoryWithAReferencePerCall) 
   // The module holds one reference, we hold two more: releasing ours leaves the module's.
   EXPECT_EQ(Release(a), 2u);
   EXPECT_EQ(Release(b), 1u);
+#if defined(_WIN32)
+  EXPECT_NE(ProbeModule().Symbol("InitDll"), nullptr);
+  EXPECT_NE(ProbeModule().Symbol("ExitDll"), nullptr);
+#else
   EXPECT_NE(ProbeModule().Symbol("ModuleEntry"), nullptr);
   EXPECT_NE(ProbeModule().Symbol("ModuleExit"), nullptr);
+#endif
 }
 
 TEST(Vst3Factory, AnswersEveryFactoryInterfaceAndRefusesOthers) {
@@ -55,11 +67,13 @@ TEST(Vst3Factory, PublishesVendorAndOneClassInEveryInfoForm) {
   EXPECT_EQ(vendor.flags, 16);
   EXPECT_EQ(Vtbl(factory)->num_classes(factory), 1);
 
-  const v3_tuid expectedId = V3_ID(0x12345678, 0x9ABCDEF0, 0x50726F62, 0x65000001);
+  const auto expectedId = ProbeClassId();
   v3_class_info basic{};
   ASSERT_EQ(Vtbl(factory)->get_class_info(factory, 0, &basic), V3_OK);
-  EXPECT_TRUE(v3_tuid_match(basic.class_id, expectedId));
-  EXPECT_EQ(basic.class_id[0], 0x12);  // most significant byte first on Linux
+  EXPECT_TRUE(v3_tuid_match(basic.class_id, expectedId.data()));
+  // The GUID layout starts with the first word's least significant byte.
+  const bool comOrder = kProbeIdByteOrder == ClassIdByteOrder::kComCompatible;
+  EXPECT_EQ(basic.class_id[0], comOrder ? 0x78 : 0x12);
   EXPECT_EQ(basic.cardinality, 0x7FFFFFFF);
   EXPECT_STREQ(basic.category, "Audio Module Class");
   EXPECT_STREQ(basic.name, "Probe");
@@ -68,7 +82,7 @@ TEST(Vst3Factory, PublishesVendorAndOneClassInEveryInfoForm) {
   auto** f2 = reinterpret_cast<v3_plugin_factory_2**>(factory);
   v3_class_info_2 info2{};
   ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &info2), V3_OK);
-  EXPECT_TRUE(v3_tuid_match(info2.class_id, expectedId));
+  EXPECT_TRUE(v3_tuid_match(info2.class_id, expectedId.data()));
   EXPECT_EQ(info2.class_flags, 2u);
   EXPECT_STREQ(info2.sub_categories, "Fx|Equalizer");
   EXPECT_STREQ(info2.vendor, "");
@@ -87,7 +101,8 @@ TEST(Vst3Factory, PublishesVendorAndOneClassInEveryInfoForm) {
 
 TEST(Vst3Factory, CreateInstanceChecksClassAndInterface) {
   auto** factory = ProbeModule().Factory();
-  const v3_tuid ours = V3_ID(0x12345678, 0x9ABCDEF0, 0x50726F62, 0x65000001);
+  const auto ourId = ProbeClassId();
+  const uint8_t* ours = ourId.data();
   const v3_tuid other = V3_ID(1, 2, 3, 4);
   void* obj = reinterpret_cast<void*>(1);
   EXPECT_EQ(Vtbl(factory)->create_instance(factory, other, v3_component_iid, &obj), V3_NO_INTERFACE);
@@ -102,7 +117,8 @@ TEST(Vst3Factory, CreateInstanceChecksClassAndInterface) {
 
 TEST(Vst3Instance, AnswersEveryInterfaceOfOneObjectWithSharedReferenceCount) {
   auto** factory = ProbeModule().Factory();
-  const v3_tuid ours = V3_ID(0x12345678, 0x9ABCDEF0, 0x50726F62, 0x65000001);
+  const auto ourId = ProbeClassId();
+  const uint8_t* ours = ourId.data();
   void* component = nullptr;
   ASSERT_EQ(Vtbl(factory)->create_instance(factory, ours, v3_component_iid, &component), V3_OK);
   const v3_tuid kEditorViewIid = V3_ID(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);

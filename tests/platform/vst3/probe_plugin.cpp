@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/vst3/plugin_class.h"
+#include "probe_class.h"
 
 namespace vardel::vst3::probe {
 namespace {
@@ -191,12 +192,13 @@ private:
 namespace vardel::vst3 {
 const PluginClass& ModuleClass() {
   static const PluginClass cls{
-      {0x12345678, 0x9ABCDEF0, 0x50726F62, 0x65000001},
+      test::kProbeIdWords,
       "Probe",
       "Fx|Equalizer",
       "0.0.1",
       {"Vardel", "https://vardel.example/", "plugins@vardel.example"},
       [] { return std::unique_ptr<WrappedPlugin>(new probe::ProbePlugin()); },
+      test::kProbeIdByteOrder,
   };
   return cls;
 }

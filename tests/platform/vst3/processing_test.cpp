@@ -284,6 +284,9 @@ TEST(Vst3Processing, UnusualBusesGiveSilenceNotACrash) {
 }
 
 TEST(Vst3Processing, ProcessingAllocatesNothing) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a Windows module carries its own operator new, which a host's guard cannot see";
+#endif
   host::HostedPlugin plugin(ProbeModule());
   ASSERT_TRUE(plugin.Start(48000, 256, false));
   StereoBuffers in(1000, 0.5), out(1000);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <fstream>
 #include <thread>
 
 #include <map>
@@ -19,16 +21,24 @@
 #include "platform/vst3/string128.h"
 #include "parameter_table.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#include <shlobj.h>
+#endif
+
 namespace vardel::vst3::test {
 namespace {
 
-// Instances read and write their settings folder: keep it inside the build tree.
+// Instances read and write their settings folder: on Linux, one in the temporary folder. The
+// Windows suite runs in a Wine prefix made for the run and uses its real settings folder.
 class ProductEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
+#if !defined(_WIN32)
     const auto dir = std::filesystem::temp_directory_path() / "vardel-vst3-module-test";
     std::filesystem::create_directories(dir);
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
+#endif
   }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ProductEnvironment);
@@ -52,9 +62,15 @@ TEST(VardelModule, FactoryAndClassInformationFieldByField) {
   EXPECT_EQ(again, factory);  // one factory, a reference for each caller
   EXPECT_EQ(Release(again), 1u);
 
-  // 0xF2AEE70D, 0x00DE4F4E, 'Vrdl', 'gCUy', each word most significant byte first.
-  const uint8_t expectedId[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E,
-                                  'V',  'r',  'd',  'l',  'g',  'C',  'U',  'y'};
+  // 0xF2AEE70D, 0x00DE4F4E, 'Vrdl', 'gCUy': Windows hosts read a GUID (the first word and the two
+  // halves of the second least significant byte first), the others every word most significant
+  // byte first.
+  const uint8_t mostSignificantFirst[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E,
+                                            'V',  'r',  'd',  'l',  'g',  'C',  'U',  'y'};
+  const uint8_t comCompatible[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F,
+                                     'V',  'r',  'd',  'l',  'g',  'C',  'U',  'y'};
+  const bool windows = std::string_view(VARDEL_DELIVERABLE_NAME) == "win-vst3";
+  const uint8_t* expectedId = windows ? comCompatible : mostSignificantFirst;
   auto** f2 = reinterpret_cast<v3_plugin_factory_2**>(factory);
   v3_class_info_2 info{};
   ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &info), V3_OK);
@@ -68,6 +84,58 @@ TEST(VardelModule, FactoryAndClassInformationFieldByField) {
   EXPECT_STREQ(info.version, "1.1.2");
   EXPECT_STREQ(info.sdk_version, "VST 3.7.7");
 }
+
+// Hosts that read the bundle's module information instead of loading it must see what the
+// factory publishes.
+TEST(VardelModule, ModuleInformationInTheBundleMatchesTheFactory) {
+  std::ifstream file(std::filesystem::path(VARDEL_PRODUCT_BUNDLE) / "Contents" / "Resources" / "moduleinfo.json");
+  ASSERT_TRUE(file);
+  const auto info = nlohmann::json::parse(file);
+  auto** factory = Product().Factory();
+  v3_factory_info vendor{};
+  ASSERT_EQ(Vtbl(factory)->get_factory_info(factory, &vendor), V3_OK);
+  auto** f2 = reinterpret_cast<v3_plugin_factory_2**>(factory);
+  v3_class_info_2 cls{};
+  ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &cls), V3_OK);
+
+  EXPECT_EQ(info.at("Name"), cls.name);
+  EXPECT_EQ(info.at("Version"), cls.version);
+  const auto& factoryInfo = info.at("Factory Info");
+  EXPECT_EQ(factoryInfo.at("Vendor"), vendor.vendor);
+  EXPECT_EQ(factoryInfo.at("URL"), vendor.url);
+  EXPECT_EQ(factoryInfo.at("E-Mail"), vendor.email);
+  EXPECT_EQ(factoryInfo.at("Flags").at("Unicode"), true);
+  ASSERT_EQ(info.at("Classes").size(), 1u);
+  const auto& c = info.at("Classes")[0];
+  // The text form names the four words, whatever byte order the binary uses.
+  EXPECT_EQ(c.at("CID"), "F2AEE70D00DE4F4E5672646C67435579");
+  EXPECT_EQ(c.at("Category"), cls.category);
+  EXPECT_EQ(c.at("Name"), cls.name);
+  EXPECT_EQ(c.at("Vendor"), cls.vendor);
+  EXPECT_EQ(c.at("Version"), cls.version);
+  EXPECT_EQ(c.at("SDKVersion"), cls.sdk_version);
+  EXPECT_EQ(c.at("Sub Categories"), nlohmann::json({"Fx", "Equalizer"}));
+  EXPECT_EQ(c.at("Class Flags"), cls.class_flags);
+  EXPECT_EQ(c.at("Cardinality"), cls.cardinality);
+}
+
+#if defined(_WIN32)
+// No WebView2 in this build: hosts show their generic controls.
+TEST(VardelModule, TheWindowsModuleOffersNoEditorView) {
+  host::HostedPlugin plugin(Product());
+  auto** ctrl = plugin.Controller();
+  EXPECT_EQ(Vtbl(ctrl)->create_view(ctrl, "editor"), nullptr);
+}
+
+// The module's instances keep their settings in the user's local application data (inside the
+// Wine prefix of the run): a new instance makes the folder.
+TEST(VardelModule, AnInstanceMakesTheSettingsFolderInTheUsersLocalApplicationData) {
+  wchar_t base[MAX_PATH] = {};
+  ASSERT_TRUE(SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base)));
+  host::HostedPlugin plugin(Product());
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(base) / L"VardelOrvanthe"));
+}
+#endif
 
 TEST(VardelModule, InstancesCreatedFromTwoThreadsBothWork) {
   std::unique_ptr<host::HostedPlugin> a, b;
@@ -268,6 +336,9 @@ TEST(VardelModule, TailIsAnnouncedForLogicOnly) {
 }
 
 TEST(VardelModule, ProcessingWithAutomationAllocatesNothing) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a Windows module carries its own operator new, which a host's guard cannot see";
+#endif
   host::HostedPlugin plugin(Product());
   ASSERT_TRUE(plugin.Start(48000, 256, false));
   std::vector<float> l(1000, 0.1f), r(1000, -0.1f);

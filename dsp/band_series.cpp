@@ -109,8 +109,9 @@ VARDEL_SERIES_AVX_CODE void RunPairsAvx(Lane* lanes, Pair* carry, double* left, 
   constexpr int G = 2 * P;
   __m256d a1[P], a2[P], b0[P], b1[P], b2[P], v1[P], v2[P], y[P];
   for (int p = 0; p < P; ++p) {
-    const Lane& lo = lanes[2 * p];
-    const Lane& hi = lanes[2 * p + 1];
+    const std::size_t pairStart = 2 * static_cast<std::size_t>(p);
+    const Lane& lo = lanes[pairStart];
+    const Lane& hi = lanes[pairStart + 1];
     a1[p] = Join(lo.a1, hi.a1);
     a2[p] = Join(lo.a2, hi.a2);
     b0[p] = Join(lo.b0, hi.b0);
@@ -118,7 +119,7 @@ VARDEL_SERIES_AVX_CODE void RunPairsAvx(Lane* lanes, Pair* carry, double* left, 
     b2[p] = Join(lo.b2, hi.b2);
     v1[p] = Join(lo.v1, hi.v1);
     v2[p] = Join(lo.v2, hi.v2);
-    y[p] = Join(carry[2 * p], 2 * p + 1 < G - 1 ? carry[2 * p + 1] : _mm_setzero_pd());
+    y[p] = Join(carry[pairStart], 2 * p + 1 < G - 1 ? carry[pairStart + 1] : _mm_setzero_pd());
   }
   for (std::int32_t t = first; t < end; ++t) {
     // From the last pair to the first, so each reads the outputs of the step before.
@@ -136,12 +137,13 @@ VARDEL_SERIES_AVX_CODE void RunPairsAvx(Lane* lanes, Pair* carry, double* left, 
     Store(_mm256_extractf128_pd(y[P - 1], 1), left + out, right + out);
   }
   for (int p = 0; p < P; ++p) {
-    lanes[2 * p].v1 = _mm256_castpd256_pd128(v1[p]);
-    lanes[2 * p + 1].v1 = _mm256_extractf128_pd(v1[p], 1);
-    lanes[2 * p].v2 = _mm256_castpd256_pd128(v2[p]);
-    lanes[2 * p + 1].v2 = _mm256_extractf128_pd(v2[p], 1);
-    carry[2 * p] = _mm256_castpd256_pd128(y[p]);
-    if (2 * p + 1 < G - 1) carry[2 * p + 1] = _mm256_extractf128_pd(y[p], 1);
+    const std::size_t pairStart = 2 * static_cast<std::size_t>(p);
+    lanes[pairStart].v1 = _mm256_castpd256_pd128(v1[p]);
+    lanes[pairStart + 1].v1 = _mm256_extractf128_pd(v1[p], 1);
+    lanes[pairStart].v2 = _mm256_castpd256_pd128(v2[p]);
+    lanes[pairStart + 1].v2 = _mm256_extractf128_pd(v2[p], 1);
+    carry[pairStart] = _mm256_castpd256_pd128(y[p]);
+    if (2 * p + 1 < G - 1) carry[pairStart + 1] = _mm256_extractf128_pd(y[p], 1);
   }
 }
 #endif

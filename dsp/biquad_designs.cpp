@@ -97,8 +97,7 @@ void DesignHighShelfBiquad(Dsp::Biquad& coefficients, double sampleRate, double 
                                -2 * a * ((a - 1) + (a + 1) * c), a * ((a + 1) + (a - 1) * c - beta));
 }
 
-void DesignPeakBiquad(Dsp::Biquad& coefficients, double sampleRate, double centreHz, double gainDb,
-                      double bandwidthOctaves) noexcept {
+PeakBiquadShape ShapePeakBiquad(double sampleRate, double centreHz, double bandwidthOctaves) noexcept {
   // The bell takes the exact sine and cosine. The parabolic cosine is 1 - 0.405 w^2 near 0, not
   // 1 - w^2 / 2, which puts the centre about 10 % below the asked frequency at every frequency in
   // use; a learned cut, a few hundredths of an octave wide, would then miss its resonance entirely.
@@ -112,15 +111,24 @@ void DesignPeakBiquad(Dsp::Biquad& coefficients, double sampleRate, double centr
   // Below a quarter of the rate that takes more than two octaves, so the usual bells skip the log.
   if ((w0 > kHalfPi || bandwidth > 2) && w0 < kPi) bandwidth = std::min(bandwidth, 2 * std::log2(kPi / w0));
   const double alpha = sc.s != 0 && w0 < kPi ? AlphaFromBandwidth(sc.s, w0, bandwidth) : 0.0;
-  const double a = AmplitudeFromDb(gainDb);
   // At 0 Hz (s == 0) the cookbook bell is flat but has a double pole on the unit circle, whose
   // state grows without bound. Such a band cannot cut anything, so it passes the signal through
   // unchanged, as does any design that does not come out finite.
-  if (alpha == 0 || !std::isfinite(alpha)) {
+  if (alpha == 0 || !std::isfinite(alpha)) return {};
+  return {alpha, sc.c, false};
+}
+
+void DesignPeakBiquad(Dsp::Biquad& coefficients, double sampleRate, double centreHz, double gainDb,
+                      double bandwidthOctaves) noexcept {
+  const PeakBiquadShape shape = ShapePeakBiquad(sampleRate, centreHz, bandwidthOctaves);
+  if (shape.passThrough) {
     coefficients.setCoefficients(1, 0, 0, 1, 0, 0);
     return;
   }
-  coefficients.setCoefficients(1 + alpha / a, -2 * sc.c, 1 - alpha / a, 1 + alpha * a, -2 * sc.c, 1 - alpha * a);
+  const double a = AmplitudeFromDb(gainDb);
+  const double alpha = shape.alpha;
+  coefficients.setCoefficients(1 + alpha / a, -2 * shape.cosine, 1 - alpha / a, 1 + alpha * a, -2 * shape.cosine,
+                               1 - alpha * a);
 }
 
 void DesignAllPassBiquad(Dsp::Biquad& coefficients, double sampleRate, double frequencyHz, double q) noexcept {

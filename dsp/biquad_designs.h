@@ -25,6 +25,28 @@ void DesignHighShelfBiquad(Dsp::Biquad& coefficients, double sampleRate, double 
 // The bell: its deepest (or highest) point is at centreHz.
 void DesignPeakBiquad(Dsp::Biquad& coefficients, double sampleRate, double centreHz, double gainDb,
                       double bandwidthOctaves) noexcept;
+
+// The bell in two parts, for a caller that designs it once per sample while only its gain moves:
+// what its frequency and bandwidth give (computed once), then the coefficients for a gain.
+struct PeakBiquadShape {
+  double alpha = 0.0;       // the cookbook's alpha at the bell's (possibly narrowed) bandwidth
+  double cosine = 1.0;      // cos(w0)
+  bool passThrough = true;  // a bell that cannot cut anything (0 Hz, Nyquist and beyond)
+};
+PeakBiquadShape ShapePeakBiquad(double sampleRate, double centreHz, double bandwidthOctaves) noexcept;
+// The shape's coefficients for the amplitude A = 10^(gainDb / 40), given as A and 1 / A, already
+// divided by a0: what a section's setter stores. a0 itself is not needed to filter.
+struct NormalisedBiquad {
+  double a1, a2, b0, b1, b2;
+};
+inline NormalisedBiquad PeakBiquadForAmplitude(const PeakBiquadShape& shape, double amplitude,
+                                               double inverseAmplitude) noexcept {
+  if (shape.passThrough) return {0.0, 0.0, 1.0, 0.0, 0.0};
+  const double damping = shape.alpha * inverseAmplitude, boost = shape.alpha * amplitude;
+  const double r = 1.0 / (1.0 + damping);
+  const double a1 = -2.0 * shape.cosine * r;
+  return {a1, (1.0 - damping) * r, (1.0 + boost) * r, a1, (1.0 - boost) * r};
+}
 void DesignAllPassBiquad(Dsp::Biquad& coefficients, double sampleRate, double frequencyHz, double q) noexcept;
 // Band-pass whose peak gain is the bandwidth in octaves (the cookbook's constant-skirt form).
 void DesignSkirtBandPassBiquad(Dsp::Biquad& coefficients, double sampleRate, double centreHz,

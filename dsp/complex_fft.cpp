@@ -89,6 +89,8 @@ void ComplexFft(FftComplex* buffer, int n, int inverse) noexcept {
   (inverse == 0 ? kernels->forward[log2n] : kernels->inverse[log2n])(buffer);
 }
 
+const FftKernelSet& fft_detail::ActiveFftKernels() noexcept { return *gFftKernels.load(std::memory_order_relaxed); }
+
 int FftBinIndex(int n, int k) noexcept { return fft_detail::gFftPermutationTable[n - 2 + k]; }
 
 const std::int32_t* FftBinIndexRow(int n) noexcept { return fft_detail::gFftPermutationTable + (n - 2); }

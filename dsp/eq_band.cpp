@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "dsp/band_update_lock.h"
+#include "dsp/bell_glide.h"
 #include "dsp/cookbook_designs.h"
 #include "platform/filters/butterworth.h"
 #include "platform/filters/direct_form_ii.h"
@@ -348,7 +349,7 @@ void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept 
         std::copy_n(channels[filtered], frames, channels[1 - filtered]);
       }
     }
-  } else {
+  } else if (useAlternateSet || filterType != kPeak || !GlideBellTogether(channels, channelCount, frames)) {
     for (int c = 0; c < channelCount; ++c) filterChannel(c);
   }
 
@@ -361,14 +362,57 @@ void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept 
   }
 }
 
+bool eqBand::GlideBellTogether(double* const* channels, int channelCount, std::int32_t frames) noexcept {
+  // Only filters that glide alike share a design: the channels' bells have the same target, stand
+  // at the same point of their glide and have as many samples of it left (always so, unless a
+  // channel was added without a rebuild).
+  std::array<Dsp::Filter*, kChannelSlots> filters{};
+  std::array<Dsp::DirectFormII*, kChannelSlots> states{};
+  for (int c = 0; c < channelCount; ++c) {
+    filters[c] = primaryFilters[kPeak][c].get();
+    if (!filters[c] || !(states[c] = filters[c]->singleSectionState())) return false;
+  }
+  const Dsp::Filter& first = *filters[0];
+  const int remaining = first.getRemainingTransition();
+  if (remaining <= 0 || frames <= 0) return false;
+  for (int c = 1; c < channelCount; ++c) {
+    const Dsp::Filter& f = *filters[c];
+    if (f.getRemainingTransition() != remaining || !(f.getParams() == first.getParams()) ||
+        !(f.getGlideParams() == first.getGlideParams())) {
+      return false;
+    }
+  }
+
+  // The library's glide: each value but the centre moves by an equal step per sample toward the
+  // target over the samples left; the centre is the target's at once.
+  const Dsp::Params& target = first.getParams();
+  Dsp::Params glide = first.getGlideParams();
+  Dsp::Params step;
+  for (int i = 0; i < first.getNumParams(); ++i) {
+    if (i != 1) step[i] = (target[i] - glide[i]) / remaining;
+  }
+  glide[1] = target[1];
+  const int steps = std::min(frames, remaining);
+  GlideBell(glide, step, steps, channels, states.data(), channelCount);
+  for (int c = 0; c < channelCount; ++c) filters[c]->setGlide(glide, remaining - steps);
+  if (steps < frames) {
+    for (int c = 0; c < channelCount; ++c) {
+      double* rest[1] = {channels[c] + steps};
+      filters[c]->process(frames - steps, rest);
+    }
+  }
+  return true;
+}
+
 int eqBand::SteadySections(StereoSection* out, int capacity) noexcept {
   if (muted || !enabled || !PrepareToProcess()) return 0;
   const int channelCount = std::clamp(bandChannelCount, 1, kChannelSlots);
   if (dynamic || saturation || useAlternateSet) return -1;
   if (channelCount == 2 && (stereoMode == kMidOnly || stereoMode == kSideOnly)) return -1;
   constexpr int kMaxSections = 8;  // the deepest design: an order-8 Butterworth band-pass
-  std::array<std::array<const Dsp::Biquad*, kMaxSections>, kChannelSlots> coefficients{};
-  std::array<std::array<Dsp::DirectFormII*, kMaxSections>, kChannelSlots> states{};
+  // Filled before they are read; left uninitialised, since this runs for every band and block.
+  std::array<std::array<const Dsp::Biquad*, kMaxSections>, kChannelSlots> coefficients;
+  std::array<std::array<Dsp::DirectFormII*, kMaxSections>, kChannelSlots> states;
   const int room = std::min(capacity, kMaxSections);
   int count = -1;
   for (int c = 0; c < channelCount; ++c) {

@@ -124,6 +124,9 @@ private:
   // and flat) and passes the audio untouched.
   bool PrepareToProcess() noexcept;
   bool GlideUnderWay() const noexcept;
+  // Runs a gliding bell's channels on one design per sample (dsp/bell_glide.h); false when there is
+  // no glide under way or the channels do not glide alike, and nothing was processed.
+  bool GlideBellTogether(double* const* channels, int channelCount, std::int32_t frames) noexcept;
 
   std::int32_t bandSampleRate = 44100;
   std::int32_t bandChannelCount = 2;

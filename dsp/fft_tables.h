@@ -26,9 +26,13 @@ extern std::int32_t gFftPermutationTable[kFftPermutationTableSize];
 
 // One routine per supported size, indexed by log2(n) (entry 0 unused).
 using FftKernel = void (*)(FftComplex*);
+// The split steps of the real-input transform of n points, from 1024 up (octant tables).
+using FftRealSplit = void (*)(FftComplex*, unsigned n);
 struct FftKernelSet {
   FftKernel forward[16];
   FftKernel inverse[16];
+  FftRealSplit realSplitForward;
+  FftRealSplit realSplitInverse;
 };
 
 // Every x86-64 processor runs the baseline set; the AVX2+FMA set exists only where the compiler
@@ -36,5 +40,8 @@ struct FftKernelSet {
 extern const FftKernelSet kFftKernelsBaseline;
 extern const FftKernelSet kFftKernelsAvx2;
 extern const bool kFftHaveAvx2Kernels;
+
+// The set the transforms use: the widest the processor runs, once the tables are built.
+const FftKernelSet& ActiveFftKernels() noexcept;
 
 }  // namespace vardel::fft_detail

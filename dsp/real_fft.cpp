@@ -17,9 +17,15 @@ FftComplex RealFftTwiddle(int n, int k) {
   return {mirrored.im, mirrored.re};
 }
 
-// Combines the pair of bins k and n/2-k. kSign is +1 forward, -1 inverse.
+// Combines the pair of bins k and n/2-k. kSign is +1 forward, -1 inverse. From 1024 points up
+// the vectorised split of the kernel set in use does the same.
 template <int kSign>
 void CombinePairs(FftComplex* z, int n) {
+  if (n >= 1024) {
+    const fft_detail::FftKernelSet& kernels = fft_detail::ActiveFftKernels();
+    (kSign > 0 ? kernels.realSplitForward : kernels.realSplitInverse)(z, static_cast<unsigned>(n));
+    return;
+  }
   const int half = n / 2;
   const std::int32_t* row = FftBinIndexRow(half);
   for (int k = 1; k < n / 4; ++k) {

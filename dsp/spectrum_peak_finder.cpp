@@ -23,12 +23,34 @@ void SpectrumPeakFinder::SetHarmonicCount(std::int32_t count) noexcept {
 
 void SpectrumPeakFinder::AccumulateSpectrum(const double* spectrum) noexcept {
   if (binCount_ == 0) return;
-  double sum = 0.0;
-  for (std::int32_t i = 0; i < binCount_; ++i) {
-    const double v = spectrum[i];
-    if (v > peakHold_[i] && std::isfinite(v)) peakHold_[i] = v;
-    sum += peakHold_[i];
+  // Held maxima and their sum in one pass, four bins at a time with four running sums: a single
+  // sum is one long chain of dependent additions, which cost more than all the rest of this step.
+  // Only the rounding of the sum differs from adding in bin order.
+  double* __restrict hold = peakHold_.data();
+  const double* __restrict in = spectrum;
+  auto held = [](double v, double h) noexcept {
+    const bool finite = v - v == 0.0;  // as std::isfinite, in a form that compiles to vector selects
+    return finite && v > h ? v : h;
+  };
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  std::int32_t i = 0;
+  for (; i + 4 <= binCount_; i += 4) {
+    const double h0 = held(in[i], hold[i]), h1 = held(in[i + 1], hold[i + 1]);
+    const double h2 = held(in[i + 2], hold[i + 2]), h3 = held(in[i + 3], hold[i + 3]);
+    hold[i] = h0;
+    hold[i + 1] = h1;
+    hold[i + 2] = h2;
+    hold[i + 3] = h3;
+    s0 += h0;
+    s1 += h1;
+    s2 += h2;
+    s3 += h3;
   }
+  for (; i < binCount_; ++i) {
+    hold[i] = held(in[i], hold[i]);
+    s0 += hold[i];
+  }
+  const double sum = (s0 + s1) + (s2 + s3);
   const double level = kPeakLevelFraction * sum / binCount_;
   if (level > referenceLevel_) referenceLevel_ = level;
 }

@@ -80,7 +80,7 @@ void RenderSession::PlayOnce(bool playing, AudioData* output, const std::string&
     }
     if (plugin_.Process(const_cast<float* const*>(in.data()), out.data(), channels, n, {.playing = playing}) != V3_OK)
       throw SessionError("the plug-in failed to process a block");
-    if (progress) progress(phase, static_cast<double>(start + n) / frames);
+    if (progress) progress(phase, static_cast<double>(start + n) / static_cast<double>(frames));
   }
   processedSeconds_ += input_.Seconds();
 }

@@ -1,3 +1,4 @@
+#include "plugin/spectrum_analysis.h"
 #include "plugin/vardel_orvanthe.h"
 
 namespace vardel {
@@ -5,12 +6,10 @@ namespace vardel {
 void VardelOrvanthe::BuildAnalysisState() {
   for (auto& channel : dryBuffers) channel.clear();
   inputHistory.Clear();
-  inputWindowBuffer.assign(kAnalysisFftSize, 0.0);
-  inputFftBuffer.assign(kAnalysisFftSize, FftComplex{0.0f, 0.0f});
+  inputFftBuffer.assign(kAnalysisTransformSize, FftComplex{0.0f, 0.0f});
   inputSpectrum.assign(kAnalysisBinCount, 0.0);
   outputHistory.Clear();
-  outputWindowBuffer.assign(kAnalysisFftSize, 0.0);
-  outputFftBuffer.assign(kAnalysisFftSize, FftComplex{0.0f, 0.0f});
+  outputFftBuffer.assign(kAnalysisTransformSize, FftComplex{0.0f, 0.0f});
   outputSpectrum.assign(kAnalysisBinCount, 0.0);
 
   peakFinder = std::make_unique<SpectrumPeakFinder>(kAnalysisBinCount);

@@ -89,8 +89,6 @@ void VardelOrvanthe::RestartLearning() {
   }
   inputHistory.Clear();
   outputHistory.Clear();
-  std::fill(inputWindowBuffer.begin(), inputWindowBuffer.end(), 0.0);
-  std::fill(outputWindowBuffer.begin(), outputWindowBuffer.end(), 0.0);
   std::fill(inputSpectrum.begin(), inputSpectrum.end(), 0.0);
   std::fill(outputSpectrum.begin(), outputSpectrum.end(), 0.0);
   inputSpectrumPublished.Clear();

@@ -127,10 +127,14 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
   // 14. Output history.
   for (std::int32_t i = 0; i < frames; ++i) outputHistory.Append(ChannelMean(outputs, channelCount, i));
 
-  // 15. Output analysis.
+  // 15. Output analysis. Its only reader is the spectrum frames, so it runs while a web view
+  // receives them; when one starts to, the frame catches up on the history first.
   if (analysed) {
-    AnalyseHistory(outputHistory, outputWindowBuffer.data(), outputFftBuffer.data(), outputSpectrum.data());
-    outputSpectrumPublished.Publish(outputSpectrum.data());
+    if (framesWanted.load(std::memory_order_relaxed)) {
+      AnalyseHistory(outputHistory, outputFftBuffer.data(), outputSpectrum.data());
+      outputSpectrumPublished.Publish(outputSpectrum.data());
+      ++outputAnalysisCount;
+    }
     hopCounter = 0;
   }
 
@@ -148,7 +152,7 @@ void VardelOrvanthe::WatchTransport() noexcept {
 }
 
 void VardelOrvanthe::AnalyseInput() noexcept {
-  AnalyseHistory(inputHistory, inputWindowBuffer.data(), inputFftBuffer.data(), inputSpectrum.data());
+  AnalyseHistory(inputHistory, inputFftBuffer.data(), inputSpectrum.data());
   inputSpectrumPublished.Publish(inputSpectrum.data());
   peakFinder->AccumulateSpectrum(inputSpectrum.data());
   if (!learningComplete) peakFinder->FindPeaks();
@@ -243,8 +247,7 @@ void VardelOrvanthe::ResetProcessing() {
     learnCountdown = static_cast<std::int32_t>(std::int64_t{sampleRate.load()} * kAutoLearnSeconds / blockSize);
   }
   // The process-wide analysis tables are built here, at set-up, rather than in the first block.
-  InitFftTables();
-  AnalysisWindow();
+  PrepareAnalysis();
   // A new start for the switches too: the first block takes them as its parameters stand then
   // (hosts send every value with it) instead of fading in from where they stood before.
   switchesAtRest = false;

@@ -15,7 +15,9 @@ public:
   PublishedSpectrum() : values_(new std::atomic<double>[kBinCount]) { Clear(); }
 
   void Publish(const double* magnitudes) noexcept {
-    for (int i = 0; i < kBinCount; ++i) values_[i].store(magnitudes[i], std::memory_order_relaxed);
+    // Through a local pointer: otherwise each atomic store makes the compiler fetch it again.
+    std::atomic<double>* values = values_.get();
+    for (int i = 0; i < kBinCount; ++i) values[i].store(magnitudes[i], std::memory_order_relaxed);
   }
   double Load(int bin) const noexcept { return values_[bin].load(std::memory_order_relaxed); }
   void Clear() noexcept {

@@ -1,8 +1,14 @@
 #include "plugin/spectrum_analysis.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "dsp/complex_fft.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define VARDEL_ANALYSIS_AVX2 1
+#endif
 
 namespace vardel {
 
@@ -20,22 +26,74 @@ struct AnalysisWindowTable {
   }
 };
 
-// Fixed-length loops over buffers that do not alias, so that the compiler vectorises them.
-void ApplyWindow(double* __restrict samples, const double* __restrict gains) noexcept {
-  for (int i = 0; i < kAnalysisFftSize; ++i) samples[i] *= gains[i];
+// The real-input transform leaves 2 X[k], so the scale 4 / N of a magnitude halves.
+constexpr double kMagnitudeScale = 2.0 / kAnalysisFftSize;
+
+// A magnitude that is not finite reads as 0.
+inline double Finite(double x) noexcept { return x - x == 0.0 ? x : 0.0; }  // x - x is 0 exactly when x is finite
+
+// The passes around the transform, written once and compiled twice: for every x86-64 processor
+// and, chosen at run time like the FFT's routines, for processors with AVX2. Both give the same
+// values (the same operations in the same order; square roots are exact in either).
+
+// Window in double precision, then single precision for the transform: one pass, no copy.
+__attribute__((always_inline)) inline void WindowPass(const double* __restrict samples, const double* __restrict gains,
+                                                      float* __restrict out, int count) noexcept {
+  for (int i = 0; i < count; ++i) out[i] = static_cast<float>(samples[i] * gains[i]);
 }
 
-void ToTransformInput(const double* __restrict samples, FftComplex* __restrict transform) noexcept {
-  for (int i = 0; i < kAnalysisFftSize; ++i) transform[i] = {static_cast<float>(samples[i]), 0.0f};
+// |2 X[u]| in single precision (squares, sum, root), widened and scaled, for u = 1..bins-1.
+__attribute__((always_inline)) inline double Magnitude(FftComplex x) noexcept {
+  return Finite(static_cast<double>(std::sqrt(x.re * x.re + x.im * x.im)) * kMagnitudeScale);
 }
 
-// Magnitudes x 4 / N in double precision; a value that is not finite reads as 0.
-void ToScaledMagnitudes(const float* __restrict power, double* __restrict spectrum) noexcept {
-  constexpr double kScale = 4.0 / kAnalysisFftSize;
-  for (int u = 0; u < kAnalysisBinCount; ++u) {
-    const double scaled = static_cast<double>(std::sqrt(power[u])) * kScale;
-    spectrum[u] = scaled - scaled == 0.0 ? scaled : 0.0;  // x - x is 0 exactly when x is finite
+void WindowBaseline(const double* samples, const double* gains, float* out, int count) noexcept {
+  WindowPass(samples, gains, out, count);
+}
+
+void MagnitudesBaseline(const FftComplex* z, const std::int32_t* position, double* spectrum) noexcept {
+  for (int u = 1; u < kAnalysisBinCount; ++u) spectrum[u] = Magnitude(z[position[u]]);
+}
+
+#ifdef VARDEL_ANALYSIS_AVX2
+__attribute__((target("avx2,fma"))) void WindowAvx2(const double* samples, const double* gains, float* out,
+                                                    int count) noexcept {
+  WindowPass(samples, gains, out, count);
+}
+
+// Four bins at a time. Each complex value is loaded as one 64-bit lane and the lanes are joined
+// in registers: a gather instruction is slower on some processors than these plain loads.
+__attribute__((target("avx2,fma"))) void MagnitudesAvx2(const FftComplex* z, const std::int32_t* position,
+                                                        double* spectrum) noexcept {
+  const __m256d scale = _mm256_set1_pd(kMagnitudeScale);
+  const auto* bits = reinterpret_cast<const double*>(z);
+  for (int u = 0; u < kAnalysisBinCount; u += 4) {
+    const __m128d low = _mm_loadh_pd(_mm_load_sd(bits + position[u]), bits + position[u + 1]);
+    const __m128d high = _mm_loadh_pd(_mm_load_sd(bits + position[u + 2]), bits + position[u + 3]);
+    const __m256 x = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1));  // re0 im0 re1 im1 | re2 im2 re3 im3
+    const __m256 squares = _mm256_mul_ps(x, x);
+    const __m256 sums = _mm256_hadd_ps(squares, squares);  // p0 p1 p0 p1 | p2 p3 p2 p3
+    const __m128 power = _mm_shuffle_ps(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1), 0x44);
+    const __m256d m = _mm256_mul_pd(_mm256_cvtps_pd(_mm_sqrt_ps(power)), scale);
+    const __m256d finite = _mm256_cmp_pd(_mm256_sub_pd(m, m), _mm256_setzero_pd(), _CMP_EQ_OQ);
+    _mm256_storeu_pd(spectrum + u, _mm256_and_pd(m, finite));
   }
+}
+#endif
+
+struct AnalysisPasses {
+  void (*window)(const double*, const double*, float*, int) noexcept;
+  void (*magnitudes)(const FftComplex*, const std::int32_t*, double*) noexcept;
+};
+
+const AnalysisPasses& Passes() noexcept {
+  static const AnalysisPasses passes = []() noexcept -> AnalysisPasses {
+#ifdef VARDEL_ANALYSIS_AVX2
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return {WindowAvx2, MagnitudesAvx2};
+#endif
+    return {WindowBaseline, MagnitudesBaseline};
+  }();
+  return passes;
 }
 
 }  // namespace
@@ -45,25 +103,27 @@ const double* AnalysisWindow() noexcept {
   return table.gains.data();
 }
 
-void AnalyseHistory(const SampleHistory& history, double* window, FftComplex* transform, double* spectrum) noexcept {
+void PrepareAnalysis() noexcept {
+  InitFftTables();
+  AnalysisWindow();
+  Passes();
+}
+
+void AnalyseHistory(const SampleHistory& history, FftComplex* transform, double* spectrum) noexcept {
+  const AnalysisPasses& passes = Passes();
+  const double* gains = AnalysisWindow();
+  float* samples = &transform[0].re;  // kAnalysisFftSize floats: the transform works on them in place
   const int olderCount = history.OlderCount();
-  std::copy_n(history.Older(), olderCount, window);
-  std::copy_n(history.Newer(), kAnalysisFftSize - olderCount, window + olderCount);
-  ApplyWindow(window, AnalysisWindow());
-  ToTransformInput(window, transform);
+  passes.window(history.Older(), gains, samples, olderCount);
+  passes.window(history.Newer(), gains + olderCount, samples + olderCount, kAnalysisFftSize - olderCount);
 
   InitFftTables();
-  ComplexFft(transform, kAnalysisFftSize, 0);
+  RealFft(samples, kAnalysisFftSize, 0);
 
-  // The transform leaves bins in split-radix order. The gather runs first, on its own, so that the
-  // magnitude loop below is a straight pass the compiler vectorises (square roots included).
-  const std::int32_t* position = FftBinIndexRow(kAnalysisFftSize);
-  alignas(32) std::array<float, kAnalysisBinCount> power;
-  for (int u = 0; u < kAnalysisBinCount; ++u) {
-    const FftComplex x = transform[position[u]];
-    power[static_cast<std::size_t>(u)] = x.re * x.re + x.im * x.im;
-  }
-  ToScaledMagnitudes(power.data(), spectrum);
+  // Bin u lies at FftBinIndex(N/2, u); position 0 holds 2 X[0] and, in its imaginary part,
+  // 2 X[N/2], which is not one of the bins shown.
+  passes.magnitudes(transform, FftBinIndexRow(kAnalysisFftSize / 2), spectrum);
+  spectrum[0] = Finite(static_cast<double>(std::fabs(transform[0].re)) * kMagnitudeScale);
 }
 
 }  // namespace vardel

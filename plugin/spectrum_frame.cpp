@@ -8,6 +8,7 @@
 #include "editor/message_tags.h"
 #include "plugin/cut_curve_evaluator.h"
 #include "plugin/frame_points.h"
+#include "plugin/spectrum_analysis.h"
 #include "plugin/vardel_orvanthe.h"
 
 namespace vardel {
@@ -65,7 +66,11 @@ void VardelOrvanthe::SendSpectrumFrame() {
   const std::int32_t rate = sampleRate.load();
   if (rate == 0) return;  // processing has not been set up yet
   // Without a view the frame would be dropped: skip building it. curveDirty stays marked.
-  if (!HasWebView()) return;
+  if (!HasWebView()) {
+    framesWanted = false;
+    return;
+  }
+  if (!framesWanted.load()) CatchUpOutputSpectrum();
 
   // Taken before the curve is computed, so a change marked meanwhile reaches the next frame.
   const bool dirty = curveDirty.exchange(false);
@@ -92,6 +97,24 @@ void VardelOrvanthe::SendSpectrumFrame() {
   }
   const std::string text = WriteSpectrumFrame(frame, method);
   SendArbitraryMessageToPage(kMsgTagSpectrumFrame, static_cast<std::int32_t>(text.size()), text.data());
+}
+
+void VardelOrvanthe::CatchUpOutputSpectrum() {
+  if (!outputCatchUp) outputCatchUp = std::make_unique<OutputCatchUp>();
+  OutputCatchUp& c = *outputCatchUp;
+  std::uint32_t analysesBefore = 0;
+  {
+    ProcessingGuard guard(processingLock);
+    c.history = outputHistory;  // same sizes: a copy, no allocation
+    analysesBefore = outputAnalysisCount;
+    framesWanted = true;
+  }
+  AnalyseHistory(c.history, c.transform.data(), c.spectrum.data());
+  ProcessingGuard guard(processingLock);
+  // A block that analysed meanwhile has published a newer spectrum.
+  if (outputAnalysisCount != analysesBefore) return;
+  std::copy(c.spectrum.begin(), c.spectrum.end(), outputSpectrum.begin());
+  outputSpectrumPublished.Publish(outputSpectrum.data());
 }
 
 }  // namespace vardel

@@ -107,6 +107,9 @@ private:
   // block in which learning completes), "Delta" and the fade of "Bypass".
   void RenderBlock(double** inputs, std::int32_t frames, bool bypass) noexcept;
   void FilterSlice(eqBand* const* active, std::size_t activeCount, double* const* channels, std::int32_t n) noexcept;
+  // UI thread, when frames become wanted: the output spectrum of the current output history, so
+  // that the first frame already shows it. Copies the history in a short guarded phase.
+  void CatchUpOutputSpectrum();
   // "Effect amount" as the factor of every learned cut, 0 to 1.
   double EffectAmountScale() const noexcept;
 
@@ -138,6 +141,10 @@ private:
   std::atomic<bool> filtersSetup{false};
   std::atomic<bool> learningComplete{false};
   std::atomic<bool> curveDirty{true};
+  // A web view receives the spectrum frames: only then is the output analysed (the frames are its
+  // only reader). Written by the UI thread at each frame tick.
+  std::atomic<bool> framesWanted{false};
+  std::uint32_t outputAnalysisCount = 0;  // output analyses run by blocks, so a catch-up never overwrites a newer one
   std::vector<std::string> userPresetNames;
   std::mutex SettingsFileLock;
   // Built and owned for the life of the instance; nothing processes audio through it.
@@ -147,12 +154,10 @@ private:
   // Analysis state: fixed sizes from construction on, except dryBuffers (sized by ResetProcessing).
   std::array<std::vector<double>, 2> dryBuffers;  // per-channel copy of the block's input, for "Delta"
   SampleHistory inputHistory;              // last kAnalysisFftSize samples of the channel-averaged input
-  std::vector<double> inputWindowBuffer;   // windowed copy of inputHistory
   std::vector<double> inputSpectrum;       // kAnalysisBinCount magnitudes of the last input analysis
   SampleHistory outputHistory;
-  std::vector<double> outputWindowBuffer;
   std::vector<double> outputSpectrum;
-  std::vector<FftComplex> inputFftBuffer;
+  std::vector<FftComplex> inputFftBuffer;  // the windowed history, transformed in place
   std::vector<FftComplex> outputFftBuffer;
   std::unique_ptr<SpectrumPeakFinder> peakFinder;
   std::array<std::unique_ptr<eqBand>, kBandCount> bands;
@@ -160,6 +165,13 @@ private:
   std::array<double, kSpectrumPointCount> eqCurveCache{};  // "eq" values of the last computed cut curve
   // Draws the cut curve for the spectrum frames (UI thread), made at the first frame.
   std::unique_ptr<CutCurveEvaluator> curveEvaluator;
+  // What CatchUpOutputSpectrum works on (UI thread), made at its first use.
+  struct OutputCatchUp {
+    SampleHistory history;
+    std::vector<FftComplex> transform = std::vector<FftComplex>(kAnalysisFftSize / 2);
+    std::vector<double> spectrum = std::vector<double>(kAnalysisBinCount);
+  };
+  std::unique_ptr<OutputCatchUp> outputCatchUp;
 
   // Held by the audio thread for every block; other threads take it for short phases only.
   mutable ProcessingLock processingLock;

@@ -1,5 +1,11 @@
-// Cost of the plug-in's filtering: 50 bell bands in series on a stereo block of 512 frames,
-// settled and while every band glides, next to the same cascade as a bare direct form II loop.
+// Cost of the plug-in's filtering: 50 bell bands in series on a stereo block of 512 frames at
+// 48 kHz, settled and while every band glides, each band through its own FilterBlock and all of
+// them through the series pass the plug-in runs. For scale, the same 50 sections through a
+// textbook direct form II loop, band after band and channel after channel: what a plain equaliser
+// does per settled band. It is a reference, not a floor: the series pass interleaves sections and
+// beats it.
+//
+// "ns_per_band_sample" is the time per band, channel and sample, the unit equalisers are compared in.
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +57,9 @@ std::vector<std::unique_ptr<vardel::eqBand>> MakeBands() {
 void ReportRealTime(benchmark::State& state) {
   state.counters["x_realtime"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
+  state.counters["ns_per_band_sample"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBands * kFrames * 2 * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 std::vector<vardel::eqBand*> Pointers(const std::vector<std::unique_ptr<vardel::eqBand>>& bands) {
@@ -59,8 +68,9 @@ std::vector<vardel::eqBand*> Pointers(const std::vector<std::unique_ptr<vardel::
   return out;
 }
 
-// The floor: the same 50 sections as plain coefficients and two doubles of state per channel.
-void BM_BareBiquadLoop(benchmark::State& state) {
+// The textbook loop: the same 50 sections as plain coefficients and two doubles of state per
+// channel, one section and one channel at a time.
+void BM_TextbookBiquadLoop(benchmark::State& state) {
   struct Section {
     double a1, a2, b0, b1, b2;
   };
@@ -92,7 +102,7 @@ void BM_BareBiquadLoop(benchmark::State& state) {
   }
   ReportRealTime(state);
 }
-BENCHMARK(BM_BareBiquadLoop);
+BENCHMARK(BM_TextbookBiquadLoop);
 
 void BM_PeakBandsSteady(benchmark::State& state) {
   auto bands = MakeBands();
@@ -124,8 +134,9 @@ void BM_PeakBandSeriesSteady(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakBandSeriesSteady);
 
-// Every band receives a new gain each block, as while learning runs, so every sample of every
-// band is filtered with freshly designed coefficients.
+// Every band receives a new gain each block, as when "Effect amount" moves at every block (or
+// while learning re-applies its bands), so every sample of every band is filtered with freshly
+// designed coefficients.
 void BM_PeakBandsGliding(benchmark::State& state) {
   auto bands = MakeBands();
   Stereo io;

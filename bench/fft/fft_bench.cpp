@@ -1,17 +1,26 @@
-// The analysis transform (8192 points, forward, in place) next to FFTW's single-precision in-place
-// plan of the same size, in the same run, with the ratio printed at the end.
+// The analysis transform next to FFTW, like for like: a forward transform of 8192 real
+// single-precision samples (RealFft, which the spectrum analysis runs) against FFTW's real-input
+// plan of the same size (fftwf_plan_dft_r2c_1d), planned with FFTW_PATIENT and with FFTW_MEASURE.
 //
-// Each benchmark transforms the same buffer over and over, as FFTW's own benchFFT does: the values
-// grow and eventually overflow, which does not change the speed of vector arithmetic (only
-// subnormal values would, and growing values never become subnormal).
+// Every repetition transforms fresh random data: a buffer transformed again and again grows until
+// it holds infinities and NaN, which measures nothing real. Filling is not timed. After the
+// Google Benchmark table, the contestants run interleaved in random order, one transform each per
+// round on the same fresh input, their results are checked to agree, and the medians give the
+// closing lines, among them "ratio to FFTW r2c patient: X" (below 1: ours is faster).
+//
+// The machine may be shared with other work: the interleaved medians are the figures to quote.
+
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <cstring>
 #include <random>
-#include <string>
+#include <vector>
 
 #include "dsp/complex_fft.h"
 #include "dsp/fft_tables.h"
@@ -19,102 +28,205 @@
 namespace {
 
 using vardel::FftComplex;
+using Clock = std::chrono::steady_clock;
 
-constexpr int kAnalysisSize = 8192;
+constexpr int kSize = 8192;
+constexpr int kRounds = 4000;
 
-struct AlignedBuffer {
-  explicit AlignedBuffer(int n) : data(static_cast<FftComplex*>(std::aligned_alloc(64, sizeof(FftComplex) * n))) {
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    for (int i = 0; i < n; ++i) data[i] = {dist(rng), dist(rng)};
-  }
-  ~AlignedBuffer() { std::free(data); }
-  AlignedBuffer(const AlignedBuffer&) = delete;
-  AlignedBuffer& operator=(const AlignedBuffer&) = delete;
-  FftComplex* data;
+template <class T>
+struct Aligned {
+  explicit Aligned(std::size_t count) : data(static_cast<T*>(std::aligned_alloc(64, ((sizeof(T) * count + 63) / 64) * 64))) {}
+  ~Aligned() { std::free(data); }
+  Aligned(const Aligned&) = delete;
+  Aligned& operator=(const Aligned&) = delete;
+  T* data;
 };
 
+class FreshInput {
+public:
+  explicit FreshInput(unsigned seed) : rng_(seed) {}
+  void Fill(float* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = dist_(rng_);
+  }
+
+private:
+  std::mt19937 rng_;
+  std::uniform_real_distribution<float> dist_{-1.0f, 1.0f};
+};
+
+// One FFTW real-input plan, out of place as FFTW prefers, with its own buffers. FFTW_PATIENT
+// planning takes a while; each plan is made once per process.
+struct FftwRealPlan {
+  explicit FftwRealPlan(unsigned flags) : in(kSize), out(kSize / 2 + 1) {
+    plan = fftwf_plan_dft_r2c_1d(kSize, in.data, out.data, flags);
+  }
+  ~FftwRealPlan() { fftwf_destroy_plan(plan); }
+  void Run() { fftwf_execute(plan); }
+  Aligned<float> in;
+  Aligned<fftwf_complex> out;
+  fftwf_plan plan;
+};
+
+FftwRealPlan& Patient() {
+  static FftwRealPlan plan(FFTW_PATIENT);
+  return plan;
+}
+FftwRealPlan& Measure() {
+  static FftwRealPlan plan(FFTW_MEASURE);
+  return plan;
+}
+
+// ---- Google Benchmark table: each contestant alone, fresh data every iteration.
+
+template <class Fill, class Run>
+void TimeFresh(benchmark::State& state, Fill fill, Run run) {
+  for (auto _ : state) {
+    fill();
+    const auto start = Clock::now();
+    run();
+    benchmark::ClobberMemory();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  state.SetItemsProcessed(state.iterations() * kSize);
+}
+
+void BM_RealFft(benchmark::State& state) {
+  vardel::InitFftTables();
+  Aligned<float> buffer(kSize);
+  FreshInput input(1);
+  TimeFresh(state, [&] { input.Fill(buffer.data, kSize); }, [&] { vardel::RealFft(buffer.data, kSize, 0); });
+}
+BENCHMARK(BM_RealFft)->UseManualTime();
+
+void BM_FftwR2cPatient(benchmark::State& state) {
+  FftwRealPlan& plan = Patient();
+  FreshInput input(1);
+  TimeFresh(state, [&] { input.Fill(plan.in.data, kSize); }, [&] { plan.Run(); });
+}
+BENCHMARK(BM_FftwR2cPatient)->UseManualTime();
+
+void BM_FftwR2cMeasure(benchmark::State& state) {
+  FftwRealPlan& plan = Measure();
+  FreshInput input(1);
+  TimeFresh(state, [&] { input.Fill(plan.in.data, kSize); }, [&] { plan.Run(); });
+}
+BENCHMARK(BM_FftwR2cMeasure)->UseManualTime();
+
+// The complex transform on its own (RealFft runs it at half the size), for reference only.
 void BM_ComplexFft(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int inverse = static_cast<int>(state.range(1));
   vardel::InitFftTables();
-  AlignedBuffer buffer(n);
-  for (auto _ : state) {
-    vardel::ComplexFft(buffer.data, n, inverse);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  Aligned<FftComplex> buffer(static_cast<std::size_t>(n));
+  FreshInput input(1);
+  TimeFresh(state, [&] { input.Fill(&buffer.data[0].re, 2 * n); }, [&] { vardel::ComplexFft(buffer.data, n, inverse); });
 }
-BENCHMARK(BM_ComplexFft)->ArgNames({"n", "inverse"})->Args({kAnalysisSize, 0})->Args({kAnalysisSize, 1})
-    ->Args({1024, 0})->Args({32768, 0});
+BENCHMARK(BM_ComplexFft)->UseManualTime()->ArgNames({"n", "inverse"})->Args({kSize / 2, 0})->Args({kSize, 0})->Args({kSize, 1});
 
-// The routines every x86-64 processor runs, for comparison with the dispatched ones above.
+// The routines every x86-64 processor runs, next to the dispatched ones above.
 void BM_ComplexFftBaseline(benchmark::State& state) {
   vardel::InitFftTables();
-  AlignedBuffer buffer(kAnalysisSize);
-  const auto kernel = vardel::fft_detail::kFftKernelsBaseline.forward[13];
-  for (auto _ : state) {
-    kernel(buffer.data);
-    benchmark::ClobberMemory();
-  }
+  Aligned<FftComplex> buffer(kSize / 2);
+  FreshInput input(1);
+  const auto kernel = vardel::fft_detail::kFftKernelsBaseline.forward[12];
+  TimeFresh(state, [&] { input.Fill(&buffer.data[0].re, kSize); }, [&] { kernel(buffer.data); });
 }
-BENCHMARK(BM_ComplexFftBaseline);
+BENCHMARK(BM_ComplexFftBaseline)->UseManualTime();
 
-void BM_FftwForward(benchmark::State& state) {
-  AlignedBuffer buffer(kAnalysisSize);
-  auto* data = reinterpret_cast<fftwf_complex*>(buffer.data);
-  // FFTW_MEASURE overwrites the buffer while planning; its contents do not matter here.
-  fftwf_plan plan = fftwf_plan_dft_1d(kAnalysisSize, data, data, FFTW_FORWARD, FFTW_MEASURE);
-  for (auto _ : state) {
-    fftwf_execute(plan);
-    benchmark::ClobberMemory();
-  }
-  fftwf_destroy_plan(plan);
-}
-BENCHMARK(BM_FftwForward);
+// ---- Interleaved comparison.
 
-// Keeps the time per iteration of every run so the ratio can be printed after the table. With
-// --benchmark_repetitions the medians are used, which resist the noise of a shared machine.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const std::string name = run.run_name.str();
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians_.count(name)) {
-        times_[name] = {run.GetAdjustedRealTime(), run.time_unit};
-      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        times_[name] = {run.GetAdjustedRealTime(), run.time_unit};
-        medians_[name] = true;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    const std::string ours = "BM_ComplexFft/n:8192/inverse:0", fftw = "BM_FftwForward";
-    if (!times_.count(ours) || !times_.count(fftw)) return;
-    const Time a = times_.at(ours), b = times_.at(fftw);
-    if (a.unit != b.unit) return;
-    std::printf("\n8192-point forward%s: ComplexFft %.0f %s, FFTW (FFTW_MEASURE) %.0f %s, ratio %.2f\n",
-                medians_.count(ours) ? " (medians)" : "", a.value, benchmark::GetTimeUnitString(a.unit), b.value,
-                benchmark::GetTimeUnitString(b.unit), a.value / b.value);
-  }
-
-private:
-  struct Time {
-    double value;
-    benchmark::TimeUnit unit;
-  };
-  std::map<std::string, Time> times_;
-  std::map<std::string, bool> medians_;
+struct Contestant {
+  const char* name;
+  float* input;                 // where a round's fresh samples go
+  void (*run)();                // the timed transform
+  void (*spectrum)(std::vector<double>& re, std::vector<double>& im);  // bins 0..n/2 afterwards
+  std::vector<double> times;
 };
+
+float* gOurs = nullptr;
+
+void RunOurs() { vardel::RealFft(gOurs, kSize, 0); }
+void RunPatient() { Patient().Run(); }
+void RunMeasure() { Measure().Run(); }
+
+void OursSpectrum(std::vector<double>& re, std::vector<double>& im) {
+  // RealFft leaves 2 X[k] at FftBinIndex(n/2, k) and (2 X[0], 2 X[n/2]) at position 0.
+  const auto* z = reinterpret_cast<const FftComplex*>(gOurs);
+  re[0] = z[0].re / 2.0, im[0] = 0.0;
+  re[kSize / 2] = z[0].im / 2.0, im[kSize / 2] = 0.0;
+  for (int k = 1; k < kSize / 2; ++k) {
+    const FftComplex x = z[vardel::FftBinIndex(kSize / 2, k)];
+    re[static_cast<std::size_t>(k)] = x.re / 2.0;
+    im[static_cast<std::size_t>(k)] = x.im / 2.0;
+  }
+}
+void FftwSpectrum(FftwRealPlan& plan, std::vector<double>& re, std::vector<double>& im) {
+  for (int k = 0; k <= kSize / 2; ++k) {
+    re[static_cast<std::size_t>(k)] = plan.out.data[k][0];
+    im[static_cast<std::size_t>(k)] = plan.out.data[k][1];
+  }
+}
+void PatientSpectrum(std::vector<double>& re, std::vector<double>& im) { FftwSpectrum(Patient(), re, im); }
+void MeasureSpectrum(std::vector<double>& re, std::vector<double>& im) { FftwSpectrum(Measure(), re, im); }
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// Returns false when the transforms disagree beyond single-precision rounding.
+bool CompareInterleaved() {
+  vardel::InitFftTables();
+  Aligned<float> oursBuffer(kSize);
+  gOurs = oursBuffer.data;
+  std::vector<Contestant> contestants = {{"RealFft", oursBuffer.data, RunOurs, OursSpectrum, {}},
+                                         {"FFTW r2c patient", Patient().in.data, RunPatient, PatientSpectrum, {}},
+                                         {"FFTW r2c measure", Measure().in.data, RunMeasure, MeasureSpectrum, {}}};
+  std::vector<float> fresh(kSize);
+  FreshInput input(20261212);
+  std::mt19937 order(7);
+  std::vector<std::size_t> sequence = {0, 1, 2};
+  const std::size_t bins = kSize / 2 + 1;
+  std::vector<double> refRe(bins), refIm(bins), re(bins), im(bins);
+  double worst = 0.0;
+  for (int round = 0; round < kRounds; ++round) {
+    input.Fill(fresh.data(), kSize);
+    for (Contestant& c : contestants) std::memcpy(c.input, fresh.data(), sizeof(float) * kSize);
+    std::shuffle(sequence.begin(), sequence.end(), order);
+    for (std::size_t i : sequence) {
+      const auto start = Clock::now();
+      contestants[i].run();
+      contestants[i].times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    // Agreement, relative to the largest bin: single-precision rounding of 13 stages stays far
+    // below 1e-5.
+    contestants[1].spectrum(refRe, refIm);
+    double peak = 0.0;
+    for (std::size_t k = 0; k < bins; ++k) peak = std::max(peak, std::hypot(refRe[k], refIm[k]));
+    for (std::size_t c : {std::size_t{0}, std::size_t{2}}) {
+      contestants[c].spectrum(re, im);
+      for (std::size_t k = 0; k < bins; ++k) worst = std::max(worst, std::hypot(re[k] - refRe[k], im[k] - refIm[k]) / peak);
+    }
+  }
+  std::printf("\nInterleaved, %d rounds of fresh input, 8192-point real-input forward transform (medians):\n", kRounds);
+  for (const Contestant& c : contestants) std::printf("  %-18s %8.2f us\n", c.name, Median(c.times));
+  std::printf("largest deviation from FFTW r2c patient, relative to the largest bin: %.2e\n", worst);
+  const double ours = Median(contestants[0].times);
+  std::printf("ratio to FFTW r2c measure: %.3f\n", ours / Median(contestants[2].times));
+  std::printf("ratio to FFTW r2c patient: %.3f\n", ours / Median(contestants[1].times));
+  if (!(worst < 1e-5)) {
+    std::printf("the transforms disagree\n");
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  benchmark::RunSpecifiedBenchmarks();
+  const bool agree = CompareInterleaved();
   benchmark::Shutdown();
-  return 0;
+  return agree ? 0 : 1;
 }

@@ -48,6 +48,13 @@ public:
   virtual const Params& getGlideParams() const noexcept = 0;
   // Ends a glide under way: the filter runs at its target parameters from the next sample on.
   virtual void settle() noexcept = 0;
+  // For an owner that runs a glide itself (one design per sample for several filters that glide
+  // alike): where the glide stands after it ran some samples, and how many are left. With none
+  // left the glide ends at the target.
+  virtual void setGlide(const Params& glide, int remaining) noexcept = 0;
+  // The direct form II state of a one-channel, one-section filter whatever its glide, for such an
+  // owner; null for any other filter.
+  virtual DirectFormII* singleSectionState() noexcept { return nullptr; }
 
   // For an owner that runs many settled filters in one pass: the sections and the direct form II
   // state of a one-channel filter with no glide under way. Fills up to capacity entries and

@@ -107,6 +107,17 @@ public:
     m_glide = m_target;
     m_remaining = 0;
   }
+  void setGlide(const Params& glide, int remaining) noexcept override {
+    m_remaining = std::clamp(remaining, 0, m_transitionSamples);
+    m_glide = m_remaining > 0 ? glide : m_target;
+  }
+  DirectFormII* singleSectionState() noexcept override {
+    if constexpr (std::is_same_v<StateType, DirectFormII> && Channels == 1 && kStages == 1) {
+      return &m_state[0][0];
+    } else {
+      return nullptr;
+    }
+  }
 
 private:
   // Runs the glided part of a block, designing once per sample; returns the samples consumed.

@@ -29,6 +29,7 @@ void FrameworkPlugin::AttachEditor(webview::WebView* view, EditorFrame* frame) {
   if (editor_ == nullptr) return;
   attachedView_ = view;
   frame_ = frame;
+  editorThread_ = std::this_thread::get_id();
   editor_->AttachWebView(view);
 }
 
@@ -45,7 +46,10 @@ uint32_t FrameworkPlugin::IdlePeriodMs() const {
 }
 
 void FrameworkPlugin::OnHostParameterSet(int32_t index, double normalised) {
-  if (editor_ != nullptr && attachedView_ != nullptr) editor_->SendParamValueToPage(index, true, normalised);
+  // The view is the UI thread's alone; a host that sets values from another thread (while it
+  // loads a project, say) has its values shown with the next page load instead.
+  if (editor_ == nullptr || attachedView_ == nullptr || std::this_thread::get_id() != editorThread_) return;
+  editor_->SendParamValueToPage(index, true, normalised);
 }
 
 bool FrameworkPlugin::ResizeEditorView(std::int32_t width, std::int32_t height) {

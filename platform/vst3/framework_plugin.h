@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/framework/host_callbacks.h"
 #include "platform/framework/plugin_base.h"
@@ -68,6 +69,7 @@ private:
   WebViewEditorDelegate* editor_ = nullptr;  // the plug-in itself, when it has a web-view editor
   HostEdits* edits_ = nullptr;
   webview::WebView* attachedView_ = nullptr;
+  std::thread::id editorThread_;  // the host's UI thread, where the view was attached
   EditorFrame* frame_ = nullptr;
 };
 

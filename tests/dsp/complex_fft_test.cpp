@@ -302,6 +302,36 @@ TEST_F(ComplexFftTest, RealFftMatchesReferenceAndRoundTrips) {
   }
 }
 
+// The vectorised split step of every runnable kernel set against the pair formulas in double
+// precision, on arbitrary values (the step is the same arithmetic whatever the values mean).
+TEST_F(ComplexFftTest, RealSplitOfEveryKernelSetFollowsThePairFormulas) {
+  std::mt19937 rng(kSeed);
+  for (const auto& [name, set] : RunnableKernelSets()) {
+    for (int n : {1024, 2048, 8192, 32768}) {
+      for (int sign : {1, -1}) {
+        SCOPED_TRACE(name + " n=" + std::to_string(n) + " sign=" + std::to_string(sign));
+        const int half = n / 2;
+        const std::vector<FftComplex> z = RandomSignal(half, rng);
+        std::vector<FftComplex> got = z;
+        (sign > 0 ? set->realSplitForward : set->realSplitInverse)(got.data(), static_cast<unsigned>(n));
+        std::vector<ComplexD> want = ToDouble(z);
+        const std::int32_t* row = FftBinIndexRow(half);
+        for (int k = 1; k < n / 4; ++k) {
+          const ComplexD a = want[row[k]], b = want[row[half - k]];
+          const ComplexD w = std::polar(1.0, 2.0 * 3.14159265358979323846 * k / n);
+          const ComplexD e = a + std::conj(b), d = a - std::conj(b);
+          const ComplexD h = w.imag() * d + double(sign) * w.real() * ComplexD(0.0, 1.0) * d;
+          want[row[k]] = e - h;
+          want[row[half - k]] = std::conj(e + h);
+        }
+        want[row[n / 4]] = 2.0 * std::conj(want[row[n / 4]]);
+        EXPECT_LE(test::RelativeRmsError(ToDouble(got), want), 4.0 * kFloatEpsilon);
+        EXPECT_EQ(got[0].re, z[0].re);  // position 0 is the caller's
+      }
+    }
+  }
+}
+
 TEST_F(ComplexFftTest, RealFftOfTwoSamples) {
   float x[2] = {3.0f, -1.5f};
   RealFft(x, 2, 0);

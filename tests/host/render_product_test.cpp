@@ -19,8 +19,8 @@ double Amplitude(const std::vector<float>& x, double sampleRate, double f) {
   double re = 0.0, im = 0.0;
   for (std::size_t i = start; i < x.size(); ++i) {
     const double phase = 2.0 * std::numbers::pi * f * static_cast<double>(i) / sampleRate;
-    re += x[i] * std::cos(phase);
-    im += x[i] * std::sin(phase);
+    re += static_cast<double>(x[i]) * std::cos(phase);
+    im += static_cast<double>(x[i]) * std::sin(phase);
   }
   return 2.0 * std::hypot(re, im) / static_cast<double>(x.size() - start);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -14,11 +15,26 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 struct Analysis {
-  std::vector<double> window = std::vector<double>(kAnalysisFftSize);
-  std::vector<FftComplex> transform = std::vector<FftComplex>(kAnalysisFftSize);
+  std::vector<FftComplex> transform = std::vector<FftComplex>(kAnalysisTransformSize);
   std::vector<double> spectrum = std::vector<double>(kAnalysisBinCount);
-  void Run(const SampleHistory& h) { AnalyseHistory(h, window.data(), transform.data(), spectrum.data()); }
+  void Run(const SampleHistory& h) { AnalyseHistory(h, transform.data(), spectrum.data()); }
 };
+
+// The analysis written out step by step: window in double precision, a complex transform of the
+// full size with zero imaginary parts, bins gathered into natural order, magnitudes in single
+// precision. The analysis proper takes shorter ways to the same values.
+std::vector<double> StepByStepAnalysis(const SampleHistory& h) {
+  InitFftTables();
+  std::vector<FftComplex> x(kAnalysisFftSize);
+  for (int i = 0; i < kAnalysisFftSize; ++i) x[i] = {static_cast<float>(h.OldestFirst(i) * AnalysisWindow()[i]), 0.0f};
+  ComplexFft(x.data(), kAnalysisFftSize, 0);
+  std::vector<double> spectrum(kAnalysisBinCount);
+  for (int u = 0; u < kAnalysisBinCount; ++u) {
+    const FftComplex v = x[FftBinIndex(kAnalysisFftSize, u)];
+    spectrum[u] = static_cast<double>(std::sqrt(v.re * v.re + v.im * v.im)) * 4.0 / kAnalysisFftSize;
+  }
+  return spectrum;
+}
 
 TEST(SpectrumAnalysis, SineCentredOnABinReadsItsAmplitude) {
   // Hann window: the centre bin reads a, its neighbours a/2, bins further away almost nothing.
@@ -56,6 +72,30 @@ TEST(SpectrumAnalysis, MatchesADirectTransformOfTheWrappedHistoryOldestFirst) {
     const double expected = std::abs(sum) * 4 / kAnalysisFftSize;
     EXPECT_NEAR(a.spectrum[bin], expected, 2e-5 + 1e-4 * expected) << "bin " << bin;
   }
+}
+
+// Within single-precision rounding of the step-by-step analysis, on a fixed input with a wide
+// dynamic range (a strong tone, weaker ones, noise far below): every bin, relative to the
+// strongest one, since rounding in a transform scales with the largest value it carries.
+TEST(SpectrumAnalysis, AgreesWithTheStepByStepAnalysisWithinRounding) {
+  const unsigned seed = 7;
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0.0, 1e-4);
+  SampleHistory h;
+  for (int i = 0; i < 10000; ++i) {
+    const double t = i / 48000.0;
+    h.Append(0.5 * std::sin(2 * kPi * 440.0 * t) + 0.05 * std::sin(2 * kPi * 3001.7 * t) + 0.001 * std::sin(2 * kPi * 15000.0 * t) +
+             noise(random));
+  }
+  Analysis a;
+  a.Run(h);
+  const std::vector<double> reference = StepByStepAnalysis(h);
+  double peak = 0.0, worst = 0.0;
+  for (double v : reference) peak = std::max(peak, v);
+  for (int u = 0; u < kAnalysisBinCount; ++u) worst = std::max(worst, std::fabs(a.spectrum[u] - reference[u]));
+  std::printf("largest deviation %.3g of the strongest bin %.3g\n", worst, peak);
+  EXPECT_LE(worst, 2e-6 * peak);
 }
 
 TEST(SpectrumAnalysis, WindowFollowsTheHannShape) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -172,6 +173,53 @@ TEST(SpectrumFrames, SilenceReadsTheFloorAndDisabledBandsAFlatCurve) {
   for (auto& v : s.h.in) std::fill(v.begin(), v.end(), 0.0);
   for (int b = 0; b < 20; ++b) s.h.Process(512);
   EXPECT_EQ(Values(s.Tick(), "in"), std::vector<double>(256, -120.0));
+}
+
+// The output spectrum only feeds the frames, so it is analysed only while a view receives them;
+// the first frame after a view appears already shows the current output, as does the first
+// after one returns, and while the page is open every block's analysis keeps it current.
+TEST(SpectrumFrames, TheOutputIsAnalysedWhileAViewReceivesFramesAndCaughtUpWhenOneAppears) {
+  test::PluginHarness h(48000.0, 512);
+  webview::RecordingWebView view;
+  auto tick = [&] {
+    view.ClearScripts();
+    h.plugin->OnIdleTick();
+    EXPECT_EQ(view.Scripts().size(), 1u);
+    return nlohmann::json::parse(test::ParsePageCall(view.Scripts().back())->text);
+  };
+  double phase = 0.0;
+  auto sine = [&](double hz) {
+    return std::function<double()>([&phase, hz] {
+      phase += 2.0 * 3.14159265358979323846 * hz / 48000.0;
+      return 0.5 * std::sin(phase);
+    });
+  };
+  const std::size_t point1k = 145;
+  ASSERT_NEAR(SpectrumPointFrequencies()[point1k], 1000.0, 20.0);
+  auto tone = sine(1000.0);
+  for (int b = 0; b < 40; ++b) h.ProcessFrom(tone, 512);
+  EXPECT_EQ(h.plugin->PublishedOutputSpectrum().Load(171), 0.0) << "no view: the output was not analysed";
+
+  h.plugin->AttachWebView(&view);
+  auto frame = tick();
+  EXPECT_NEAR(Values(frame, "out")[point1k], Values(frame, "in")[point1k], 1e-6) << "the first frame is current";
+  EXPECT_GT(Values(frame, "out")[point1k], -50.0);
+
+  // While frames are wanted, blocks analyse the output: a new tone shows without a catch-up.
+  auto higher = sine(4000.0);
+  for (int b = 0; b < 40; ++b) h.ProcessFrom(higher, 512);
+  frame = tick();
+  EXPECT_NEAR(Values(frame, "out")[point1k], Values(frame, "in")[point1k], 1e-6);
+  EXPECT_LT(Values(frame, "out")[point1k], -90.0);
+
+  // Closed, then opened again after the sound changed back.
+  h.plugin->DetachWebView();
+  h.plugin->OnIdleTick();
+  for (int b = 0; b < 40; ++b) h.ProcessFrom(tone, 512);
+  h.plugin->AttachWebView(&view);
+  frame = tick();
+  EXPECT_NEAR(Values(frame, "out")[point1k], Values(frame, "in")[point1k], 1e-6);
+  EXPECT_GT(Values(frame, "out")[point1k], -50.0);
 }
 
 TEST(SpectrumFrames, At32kHzThePointsBeyondTheLastBinReadTheFloor) {

@@ -45,7 +45,7 @@ void ExpectScaledCopy(int channels, bool inPlace) {
   uint64_t silence = ~uint64_t{0};
   ASSERT_EQ(plugin.Process(in.data(), out.data(), channels, kFrames, {}, &silence), V3_OK);
   for (int c = 0; c < channels; ++c)
-    for (int i = 0; i < kFrames; ++i) ASSERT_EQ(out[c][i], static_cast<T>(original[c][i] * 0.5)) << c << ":" << i;
+    for (int i = 0; i < kFrames; ++i) ASSERT_EQ(out[c][i], static_cast<T>(static_cast<double>(original[c][i]) * 0.5)) << c << ":" << i;
   EXPECT_EQ(silence, 0u);
   EXPECT_EQ(ProbeFields(plugin)["connected"], std::to_string(channels));
 }

@@ -65,7 +65,8 @@ VARDEL_TARGET_AVX2_FMA void MagnitudesAvx2(const FftComplex* z, const std::int32
   for (int u = 0; u < kAnalysisBinCount; u += 4) {
     const __m128d low = _mm_loadh_pd(_mm_load_sd(bits + position[u]), bits + position[u + 1]);
     const __m128d high = _mm_loadh_pd(_mm_load_sd(bits + position[u + 2]), bits + position[u + 3]);
-    const __m256 x = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1));  // re0 im0 re1 im1 | re2 im2 re3 im3
+    const __m256 x = _mm256_castpd_ps(
+        _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1));  // re0 im0 re1 im1 | re2 im2 re3 im3
     const __m256 squares = _mm256_mul_ps(x, x);
     const __m256 sums = _mm256_hadd_ps(squares, squares);  // p0 p1 p0 p1 | p2 p3 p2 p3
     const __m128 power = _mm_shuffle_ps(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1), 0x44);

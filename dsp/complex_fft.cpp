@@ -90,7 +90,8 @@ void BuildRealSplitTables() {
           const FftComplex w = fft_detail::RealFftTwiddle(n, static_cast<int>(half - k));
           twiddles[q - 1 + j] = {-w.re, w.im};
         }
-        if (q >= 4 && j % 4 == 0) partners[q / 4 - 1 + j / 4] = static_cast<std::uint16_t>(row[(half - k) & (half - 1)]);
+        if (q >= 4 && j % 4 == 0)
+          partners[q / 4 - 1 + j / 4] = static_cast<std::uint16_t>(row[(half - k) & (half - 1)]);
       }
     }
   }

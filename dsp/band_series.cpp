@@ -7,13 +7,13 @@
 #include "platform/filters/biquad.h"
 #include "platform/filters/direct_form_ii.h"
 
+#include "dsp/cpu_dispatch.h"
+
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #include <emmintrin.h>
 #define VARDEL_SERIES_SSE2 1
-#if defined(__GNUC__) && !defined(__AVX__)
-// AVX doubles the lanes where the processor has it; the choice is made at run time, so the
-// plug-in still runs on any x86-64.
-#include <immintrin.h>
+// AVX doubles the lanes where the processor has it (dsp/cpu_dispatch.h).
+#if VARDEL_CPU_DISPATCH && !defined(__AVX__)
 #define VARDEL_SERIES_AVX 1
 #endif
 #endif
@@ -88,12 +88,7 @@ struct Lane {
 };
 
 #ifdef VARDEL_SERIES_AVX
-const bool gHaveAvx = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx") != 0;
-}();
-
-#define VARDEL_SERIES_AVX_CODE __attribute__((target("avx")))
+#define VARDEL_SERIES_AVX_CODE VARDEL_TARGET_AVX
 
 VARDEL_SERIES_AVX_CODE inline __m256d Join(__m128d low, __m128d high) noexcept {
   return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
@@ -224,7 +219,7 @@ namespace series_detail {
 
 bool HaveWideLanes() noexcept {
 #ifdef VARDEL_SERIES_AVX
-  return gHaveAvx;
+  return CpuHasAvx();
 #else
   return false;
 #endif

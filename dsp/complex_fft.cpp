@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "dsp/cpu_dispatch.h"
 #include "dsp/fft_tables.h"
 
 namespace vardel {
@@ -61,11 +62,7 @@ void BuildPermutationTable() {
 }
 
 const FftKernelSet* ChooseKernels() {
-#if defined(__GNUC__) && defined(__x86_64__)
-  if (fft_detail::kFftHaveAvx2Kernels && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
-    return &fft_detail::kFftKernelsAvx2;
-  }
-#endif
+  if (fft_detail::kFftHaveAvx2Kernels && CpuHasAvx2Fma()) return &fft_detail::kFftKernelsAvx2;
   return &fft_detail::kFftKernelsBaseline;
 }
 

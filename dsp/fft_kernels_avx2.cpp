@@ -1,7 +1,9 @@
-// FFT routines for processors with AVX2 and FMA (vectors of four complex values). Chosen at run
-// time, so the plug-in still runs on any x86-64 processor. Built with GCC only: other compilers
-// get the baseline routines alone.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// FFT routines for processors with AVX2 and FMA (vectors of four complex values), chosen at run
+// time (dsp/cpu_dispatch.h). The shared kernel file is compiled for AVX2 as a whole by a GCC
+// pragma; other compilers get the baseline routines alone.
+#include "dsp/cpu_dispatch.h"
+
+#if VARDEL_CPU_DISPATCH_PRAGMA
 
 #pragma GCC target("avx2,fma")
 #define VARDEL_FFT_VECTOR_FLOATS 8

@@ -4,11 +4,7 @@
 #include <cmath>
 
 #include "dsp/complex_fft.h"
-
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#define VARDEL_ANALYSIS_AVX2 1
-#endif
+#include "dsp/cpu_dispatch.h"
 
 namespace vardel {
 
@@ -55,22 +51,22 @@ void MagnitudesBaseline(const FftComplex* z, const std::int32_t* position, doubl
   for (int u = 1; u < kAnalysisBinCount; ++u) spectrum[u] = Magnitude(z[position[u]]);
 }
 
-#ifdef VARDEL_ANALYSIS_AVX2
-__attribute__((target("avx2,fma"))) void WindowAvx2(const double* samples, const double* gains, float* out,
-                                                    int count) noexcept {
+#if VARDEL_CPU_DISPATCH
+VARDEL_TARGET_AVX2_FMA void WindowAvx2(const double* samples, const double* gains, float* out, int count) noexcept {
   WindowPass(samples, gains, out, count);
 }
 
 // Four bins at a time. Each complex value is loaded as one 64-bit lane and the lanes are joined
 // in registers: a gather instruction is slower on some processors than these plain loads.
-__attribute__((target("avx2,fma"))) void MagnitudesAvx2(const FftComplex* z, const std::int32_t* position,
-                                                        double* spectrum) noexcept {
+VARDEL_TARGET_AVX2_FMA void MagnitudesAvx2(const FftComplex* z, const std::int32_t* position,
+                                           double* spectrum) noexcept {
   const __m256d scale = _mm256_set1_pd(kMagnitudeScale);
   const auto* bits = reinterpret_cast<const double*>(z);
   for (int u = 0; u < kAnalysisBinCount; u += 4) {
     const __m128d low = _mm_loadh_pd(_mm_load_sd(bits + position[u]), bits + position[u + 1]);
     const __m128d high = _mm_loadh_pd(_mm_load_sd(bits + position[u + 2]), bits + position[u + 3]);
-    const __m256 x = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1));  // re0 im0 re1 im1 | re2 im2 re3 im3
+    const __m256 x = _mm256_castpd_ps(
+        _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1));  // re0 im0 re1 im1 | re2 im2 re3 im3
     const __m256 squares = _mm256_mul_ps(x, x);
     const __m256 sums = _mm256_hadd_ps(squares, squares);  // p0 p1 p0 p1 | p2 p3 p2 p3
     const __m128 power = _mm_shuffle_ps(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1), 0x44);
@@ -88,8 +84,8 @@ struct AnalysisPasses {
 
 const AnalysisPasses& Passes() noexcept {
   static const AnalysisPasses passes = []() noexcept -> AnalysisPasses {
-#ifdef VARDEL_ANALYSIS_AVX2
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return {WindowAvx2, MagnitudesAvx2};
+#if VARDEL_CPU_DISPATCH
+    if (CpuHasAvx2Fma()) return {WindowAvx2, MagnitudesAvx2};
 #endif
     return {WindowBaseline, MagnitudesBaseline};
   }();

@@ -5,7 +5,7 @@
 // does per settled band. It is a reference, not a floor: the series pass interleaves sections and
 // beats it.
 //
-// "ns_per_band_sample" is the time per band, channel and sample, the unit equalisers are compared in.
+// "per_band_sample" is the time per band, channel and sample, the unit equalisers are compared in.
 
 #include <benchmark/benchmark.h>
 
@@ -57,8 +57,9 @@ std::vector<std::unique_ptr<vardel::eqBand>> MakeBands() {
 void ReportRealTime(benchmark::State& state) {
   state.counters["x_realtime"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
-  state.counters["ns_per_band_sample"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kBands * kFrames * 2 * 1e-9,
+  // Seconds per band, channel and sample, shown with its SI prefix (e.g. "2.9n").
+  state.counters["per_band_sample"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBands * kFrames * 2,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

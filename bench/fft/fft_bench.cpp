@@ -35,7 +35,8 @@ constexpr int kRounds = 4000;
 
 template <class T>
 struct Aligned {
-  explicit Aligned(std::size_t count) : data(static_cast<T*>(std::aligned_alloc(64, ((sizeof(T) * count + 63) / 64) * 64))) {}
+  explicit Aligned(std::size_t count)
+      : data(static_cast<T*>(std::aligned_alloc(64, ((sizeof(T) * count + 63) / 64) * 64))) {}
   ~Aligned() { std::free(data); }
   Aligned(const Aligned&) = delete;
   Aligned& operator=(const Aligned&) = delete;
@@ -94,21 +95,24 @@ void BM_RealFft(benchmark::State& state) {
   vardel::InitFftTables();
   Aligned<float> buffer(kSize);
   FreshInput input(1);
-  TimeFresh(state, [&] { input.Fill(buffer.data, kSize); }, [&] { vardel::RealFft(buffer.data, kSize, 0); });
+  TimeFresh(
+      state, [&] { input.Fill(buffer.data, kSize); }, [&] { vardel::RealFft(buffer.data, kSize, 0); });
 }
 BENCHMARK(BM_RealFft)->UseManualTime();
 
 void BM_FftwR2cPatient(benchmark::State& state) {
   FftwRealPlan& plan = Patient();
   FreshInput input(1);
-  TimeFresh(state, [&] { input.Fill(plan.in.data, kSize); }, [&] { plan.Run(); });
+  TimeFresh(
+      state, [&] { input.Fill(plan.in.data, kSize); }, [&] { plan.Run(); });
 }
 BENCHMARK(BM_FftwR2cPatient)->UseManualTime();
 
 void BM_FftwR2cMeasure(benchmark::State& state) {
   FftwRealPlan& plan = Measure();
   FreshInput input(1);
-  TimeFresh(state, [&] { input.Fill(plan.in.data, kSize); }, [&] { plan.Run(); });
+  TimeFresh(
+      state, [&] { input.Fill(plan.in.data, kSize); }, [&] { plan.Run(); });
 }
 BENCHMARK(BM_FftwR2cMeasure)->UseManualTime();
 
@@ -119,9 +123,15 @@ void BM_ComplexFft(benchmark::State& state) {
   vardel::InitFftTables();
   Aligned<FftComplex> buffer(static_cast<std::size_t>(n));
   FreshInput input(1);
-  TimeFresh(state, [&] { input.Fill(&buffer.data[0].re, 2 * n); }, [&] { vardel::ComplexFft(buffer.data, n, inverse); });
+  TimeFresh(
+      state, [&] { input.Fill(&buffer.data[0].re, 2 * n); }, [&] { vardel::ComplexFft(buffer.data, n, inverse); });
 }
-BENCHMARK(BM_ComplexFft)->UseManualTime()->ArgNames({"n", "inverse"})->Args({kSize / 2, 0})->Args({kSize, 0})->Args({kSize, 1});
+BENCHMARK(BM_ComplexFft)
+    ->UseManualTime()
+    ->ArgNames({"n", "inverse"})
+    ->Args({kSize / 2, 0})
+    ->Args({kSize, 0})
+    ->Args({kSize, 1});
 
 // The routines every x86-64 processor runs, next to the dispatched ones above.
 void BM_ComplexFftBaseline(benchmark::State& state) {
@@ -129,7 +139,8 @@ void BM_ComplexFftBaseline(benchmark::State& state) {
   Aligned<FftComplex> buffer(kSize / 2);
   FreshInput input(1);
   const auto kernel = vardel::fft_detail::kFftKernelsBaseline.forward[12];
-  TimeFresh(state, [&] { input.Fill(&buffer.data[0].re, kSize); }, [&] { kernel(buffer.data); });
+  TimeFresh(
+      state, [&] { input.Fill(&buffer.data[0].re, kSize); }, [&] { kernel(buffer.data); });
 }
 BENCHMARK(BM_ComplexFftBaseline)->UseManualTime();
 
@@ -137,8 +148,8 @@ BENCHMARK(BM_ComplexFftBaseline)->UseManualTime();
 
 struct Contestant {
   const char* name;
-  float* input;                 // where a round's fresh samples go
-  void (*run)();                // the timed transform
+  float* input;                                                        // where a round's fresh samples go
+  void (*run)();                                                       // the timed transform
   void (*spectrum)(std::vector<double>& re, std::vector<double>& im);  // bins 0..n/2 afterwards
   std::vector<double> times;
 };
@@ -205,7 +216,8 @@ bool CompareInterleaved() {
     for (std::size_t k = 0; k < bins; ++k) peak = std::max(peak, std::hypot(refRe[k], refIm[k]));
     for (std::size_t c : {std::size_t{0}, std::size_t{2}}) {
       contestants[c].spectrum(re, im);
-      for (std::size_t k = 0; k < bins; ++k) worst = std::max(worst, std::hypot(re[k] - refRe[k], im[k] - refIm[k]) / peak);
+      for (std::size_t k = 0; k < bins; ++k)
+        worst = std::max(worst, std::hypot(re[k] - refRe[k], im[k] - refIm[k]) / peak);
     }
   }
   std::printf("\nInterleaved, %d rounds of fresh input, 8192-point real-input forward transform (medians):\n", kRounds);

@@ -83,10 +83,12 @@ std::unique_ptr<VardelOrvanthe> PreparedInstance(int frames, int channels) {
 // 50 learned bands spread over the spectrum, restored the way a saved project brings them back.
 void RestoreFiftyBands(VardelOrvanthe& plugin) {
   std::array<StateParamEntry, kParamCount> params;
-  for (std::int32_t i = 0; i < kParamCount; ++i) params[static_cast<std::size_t>(i)] = {plugin.GetParam(i)->GetName(), plugin.GetParam(i)->Value()};
+  for (std::int32_t i = 0; i < kParamCount; ++i)
+    params[static_cast<std::size_t>(i)] = {plugin.GetParam(i)->GetName(), plugin.GetParam(i)->Value()};
   std::array<StateFilterEntry, kBandCount> filters;
   for (int i = 0; i < kBandCount; ++i) {
-    filters[static_cast<std::size_t>(i)] = {true, static_cast<std::int32_t>(40.0 * std::pow(400.0, i / 49.0)), -18.0 + 0.2 * i, 20.0};
+    filters[static_cast<std::size_t>(i)] = {true, static_cast<std::int32_t>(40.0 * std::pow(400.0, i / 49.0)),
+                                            -18.0 + 0.2 * i, 20.0};
   }
   const std::string text = WriteStateDocument(params, filters, true, kPluginVersionText);
   IByteChunk chunk;

@@ -39,7 +39,8 @@ TEST(BellGlide, ABandGlidesAsOneBellFilterPerChannelDoes) {
 
   const int t = BandTransitionSamples(kRate);
   Bell left(t), right(t);
-  for (Bell* f : {&left, &right}) f->setParams([&] {
+  for (Bell* f : {&left, &right})
+    f->setParams([&] {
       Dsp::Params p;
       p[0] = kRate, p[1] = kHz, p[2] = -12.0, p[3] = BandwidthOctavesFromQ(8.0);
       return p;
@@ -47,11 +48,11 @@ TEST(BellGlide, ABandGlidesAsOneBellFilterPerChannelDoes) {
 
   struct Step {
     int frames;
-    double gainDb;   // applied before the block when not NaN
-    double q;        // likewise
+    double gainDb;  // applied before the block when not NaN
+    double q;       // likewise
   };
   const double none = std::nan("");
-  const Step steps[] = {{512, none, none},  {512, -3.0, none},  {37, none, none},  {1000, -15.0, none},
+  const Step steps[] = {{512, none, none},  {512, -3.0, none},  {37, none, none},   {1000, -15.0, none},
                         {128, -14.0, none}, {128, -13.0, none}, {2000, none, none}, {300, none, 20.0},
                         {64, -18.0, 2.0},   {1440, none, none}, {3000, -0.5, none}, {1, -6.0, none},
                         {700, none, none}};

@@ -74,14 +74,14 @@ Rendering Render(const Case& c) {
       amount += seconds < 1.75 ? -0.4 : 0.4;
       h.SetParam(kParamEffectAmount, amount);
     }
-    if (b == blocks * 5 / 8) h.SetParam(kParamLowerLimit, 2000.0);   // bands below leave the range
-    if (b == blocks * 6 / 8) h.SetParam(kParamLowerLimit, 20.0);     // and come back
+    if (b == blocks * 5 / 8) h.SetParam(kParamLowerLimit, 2000.0);  // bands below leave the range
+    if (b == blocks * 6 / 8) h.SetParam(kParamLowerLimit, 20.0);    // and come back
     if (b == blocks * 7 / 8) h.SetParam(kParamDelta, 1.0);
     fill(c.blockSize);
     h.Process(c.blockSize);
     for (int ch = 0; ch < c.channels; ++ch) {
       out[static_cast<std::size_t>(ch)].insert(out[static_cast<std::size_t>(ch)].end(), h.out[ch].begin(),
-                                                h.out[ch].begin() + c.blockSize);
+                                               h.out[ch].begin() + c.blockSize);
     }
   }
   for (const LearnedBand& band : h.Snapshot().bands) {
@@ -90,7 +90,8 @@ Rendering Render(const Case& c) {
   for (std::size_t start = 0; start + kChunk <= out[0].size(); start += kChunk) {
     for (const auto& channel : out) {
       double sum = 0.0;
-      for (int i = 0; i < kChunk; ++i) sum += channel[start + static_cast<std::size_t>(i)] * channel[start + static_cast<std::size_t>(i)];
+      for (int i = 0; i < kChunk; ++i)
+        sum += channel[start + static_cast<std::size_t>(i)] * channel[start + static_cast<std::size_t>(i)];
       r.chunks.insert(r.chunks.end(), {std::sqrt(sum / kChunk), channel[start]});
     }
   }
@@ -147,7 +148,8 @@ TEST(RenderReference, OutputMatchesTheStoredRenderingWithinRounding) {
     int reported = 0;
     for (std::size_t i = 0; i < chunks.size(); i += 2) {
       const double rms = chunks[i];
-      worstChunk = std::max({worstChunk, std::fabs(r.chunks[i] - rms) / rms, std::fabs(r.chunks[i + 1] - chunks[i + 1]) / rms});
+      worstChunk =
+          std::max({worstChunk, std::fabs(r.chunks[i] - rms) / rms, std::fabs(r.chunks[i + 1] - chunks[i + 1]) / rms});
       const bool close = std::fabs(r.chunks[i] - rms) <= 1e-6 * rms + 1e-12 &&
                          std::fabs(r.chunks[i + 1] - chunks[i + 1]) <= 1e-6 * rms + 1e-12;
       if (!close && reported++ < 5) {

@@ -23,6 +23,24 @@ double VardelOrvanthe::EffectAmountScale() const noexcept {
   return std::clamp(GetParam(kParamEffectAmount)->Value() / 100.0, 0.0, 1.0);
 }
 
+void VardelOrvanthe::LearnFromAnalysis() noexcept {
+  RunAutoCountdown();
+  if (!filtersSetup) {
+    if (!peakFinder->Peaks().empty()) SetBandsFromPeaks();
+    if (learningComplete) {
+      filtersSetup = true;
+      curveDirty = true;  // the curve a frame cached while learning may predate this set-up
+    }
+  }
+}
+
+void VardelOrvanthe::ArmAutoCountdown() noexcept {
+  // Until the host announces a block size there is no count of blocks in ten seconds.
+  if (blockSize > 0) {
+    learnCountdown = static_cast<std::int32_t>(std::int64_t{sampleRate.load()} * kAutoLearnSeconds / blockSize);
+  }
+}
+
 void VardelOrvanthe::RunAutoCountdown() noexcept {
   if (learningComplete || learnMode != kLearnModeAuto) return;
   const auto count = static_cast<std::int32_t>(peakFinder->Peaks().size());
@@ -84,9 +102,7 @@ void VardelOrvanthe::RestartLearning() {
   for (auto& band : bands) band->SetBandEnabled(false);
   filtersSetup = false;
   learningComplete = false;
-  if (blockSize > 0) {
-    learnCountdown = static_cast<std::int32_t>(std::int64_t{sampleRate.load()} * kAutoLearnSeconds / blockSize);
-  }
+  ArmAutoCountdown();
   inputHistory.Clear();
   outputHistory.Clear();
   std::fill(inputSpectrum.begin(), inputSpectrum.end(), 0.0);

@@ -38,41 +38,63 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
   ProcessingGuard guard(processingLock);
   ScopedDenormalFlush denormals;
 
-  // 1. Connected inputs.
   const std::int32_t connected = std::min(NInChansConnected(), std::int32_t{2});
   if (connected <= 0) return;
+  if (!FollowHostSetUp(inputs, outputs, connected, frames)) return;
 
-  // 2. Channel count.
+  RecordInput(inputs, frames);
+  const bool bypass = bypassOn;
+  if (PassBypassedBlock(inputs, outputs, connected, frames)) return;
+  ClearNonFiniteInput(inputs, frames);
+
+  const bool analysed = CountTowardHop(frames);
+  if (analysed) AnalyseInput();
+  LearnFromAnalysis();
+
+  // Dry copy, filtering, "Delta" and the "Bypass" crossfade. While learning nothing is filtered,
+  // so "Delta" (the filtered signal minus the dry one) is silence.
+  RenderBlock(inputs, frames, bypass);
+  CopyChannels(inputs, outputs, connected, frames);
+  RecordAndAnalyseOutput(outputs, frames, analysed);
+}
+
+bool VardelOrvanthe::FollowHostSetUp(double** inputs, double** outputs, std::int32_t connected,
+                                     std::int32_t frames) noexcept {
   if (connected != channelCount) {
     channelCount = connected;
     for (auto& band : bands) band->SetBandChannelCount(channelCount);
   }
 
-  // 3. Block size. The reset allocates (new filters, dry buffers); should memory run out, the block
-  // passes through rather than ending the host.
+  // The reset allocates (new filters, dry buffers); should memory run out, the block passes
+  // through rather than ending the host.
   if (GetBlockSize() != blockSize) {
     try {
       ResetProcessing();
     } catch (...) {
       CopyChannels(inputs, outputs, connected, frames);
-      return;
+      return false;
     }
   }
 
-  // 4. Transport watch. A call without frames (a host flushing parameters) carries no audio: it
-  // watches the transport and counts nothing, neither toward the hop nor toward "Auto".
+  // A call without frames (a host flushing parameters) carries no audio: it watches the transport
+  // and counts nothing, neither toward the hop nor toward "Auto".
   WatchTransport();
-  if (frames <= 0) return;
+  if (frames <= 0) return false;
 
   // Before the host has announced a block size no dry buffer exists: pass the audio through.
   if (dryBuffers[0].empty() || sampleRate <= 0) {
     CopyChannels(inputs, outputs, connected, frames);
-    return;
+    return false;
   }
+  return true;
+}
 
-  // 5. Input history.
+void VardelOrvanthe::RecordInput(double* const* inputs, std::int32_t frames) noexcept {
   for (std::int32_t i = 0; i < frames; ++i) inputHistory.Append(ChannelMean(inputs, channelCount, i));
+}
 
+bool VardelOrvanthe::PassBypassedBlock(double** inputs, double** outputs, std::int32_t connected,
+                                       std::int32_t frames) noexcept {
   // The first block after a reset takes "Bypass" and "Delta" as they stand: no fade from before.
   if (!switchesAtRest) {
     bypassMix = bypassOn ? 1.0 : 0.0;
@@ -80,13 +102,12 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
     switchesAtRest = true;
   }
 
-  // 6. Bypass: once its crossfade has ended the input passes sample for sample, whatever it holds.
-  // Until then the block runs in full and fades to the input at its end (step 12).
-  const bool bypass = bypassOn;
-  if (bypass && bypassMix >= 1.0) {
+  // Once the crossfade of "Bypass" has ended the input passes sample for sample, whatever it holds.
+  // Until then the block runs in full and fades to the input at its end (RenderBlock).
+  if (bypassOn && bypassMix >= 1.0) {
     bandsSatOut = true;
     CopyChannels(inputs, outputs, connected, frames);
-    return;
+    return true;
   }
   if (bandsSatOut) {
     // The bands skipped what played meanwhile: they start at their cuts from clean state rather
@@ -94,41 +115,29 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
     for (auto& band : bands) band->RestartAtTarget();
     bandsSatOut = false;
   }
+  return false;
+}
 
+void VardelOrvanthe::ClearNonFiniteInput(double* const* inputs, std::int32_t frames) noexcept {
   // A non-finite input sample becomes silence before it can reach a band's signal state.
   for (std::int32_t c = 0; c < channelCount; ++c) {
     for (std::int32_t i = 0; i < frames; ++i) {
       if (!std::isfinite(inputs[c][i])) inputs[c][i] = 0.0;
     }
   }
+}
 
-  // 8. Input analysis (the dry copy of step 7 is taken slice by slice with the filtering below).
+bool VardelOrvanthe::CountTowardHop(std::int32_t frames) noexcept {
   const bool analysed = std::int64_t{hopCounter} + frames >= kAnalysisHop;
   hopCounter = analysed ? kAnalysisHop : hopCounter + frames;  // the count past the hop is never used
-  if (analysed) AnalyseInput();
+  return analysed;
+}
 
-  // 9, 10. Learning.
-  RunAutoCountdown();
-  if (!filtersSetup) {
-    if (!peakFinder->Peaks().empty()) SetBandsFromPeaks();
-    if (learningComplete) {
-      filtersSetup = true;
-      curveDirty = true;  // the curve a frame cached while learning may predate this set-up
-    }
-  }
-
-  // 7, 11, 12. Dry copy, filtering, "Delta" and the "Bypass" crossfade. While learning nothing is
-  // filtered, so "Delta" (the filtered signal minus the dry one) is silence.
-  RenderBlock(inputs, frames, bypass);
-
-  // 13. Output copy.
-  CopyChannels(inputs, outputs, connected, frames);
-
-  // 14. Output history.
+void VardelOrvanthe::RecordAndAnalyseOutput(double* const* outputs, std::int32_t frames, bool analysed) noexcept {
   for (std::int32_t i = 0; i < frames; ++i) outputHistory.Append(ChannelMean(outputs, channelCount, i));
 
-  // 15. Output analysis. Its only reader is the spectrum frames, so it runs while a web view
-  // receives them; when one starts to, the frame catches up on the history first.
+  // Its only reader is the spectrum frames, so the output analysis runs while a web view receives
+  // them; when one starts to, the frame catches up on the history first.
   if (analysed) {
     if (framesWanted.load(std::memory_order_relaxed)) {
       AnalyseHistory(outputHistory, outputFftBuffer.data(), outputSpectrum.data());
@@ -138,7 +147,7 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
     hopCounter = 0;
   }
 
-  // 16. One more per block, so after an analysis the counter stands at 1.
+  // One more per block, so after an analysis the counter stands at 1.
   hopCounter += 1;
 }
 
@@ -241,11 +250,8 @@ void VardelOrvanthe::ResetProcessing() {
 
   sampleRate = static_cast<std::int32_t>(rate);
   blockSize = newBlockSize;
-  // Until the host announces a block size there is no count of blocks in ten seconds; the first
-  // reset that brings one sets the countdown.
-  if (blockSize > 0) {
-    learnCountdown = static_cast<std::int32_t>(std::int64_t{sampleRate.load()} * kAutoLearnSeconds / blockSize);
-  }
+  // The first reset that brings a block size sets the countdown.
+  ArmAutoCountdown();
   // The process-wide analysis tables are built here, at set-up, rather than in the first block.
   PrepareAnalysis();
   // A new start for the switches too: the first block takes them as its parameters stand then

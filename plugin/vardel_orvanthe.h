@@ -98,13 +98,28 @@ private:
   void SavePreferencesFromPage(std::string_view text);
   void ResizeEditorFromPageText(std::string_view text);
 
-  // Steps of a block (process_block.cpp, learning.cpp); all run with processingLock held.
+  // Phases of a block (process_block.cpp, learning.cpp), in the order ProcessAudioBlock runs them;
+  // all run with processingLock held.
+  // The host's channels, block size and transport; false when the block is done already (no
+  // frames, or audio passed through because no set-up exists).
+  bool FollowHostSetUp(double** inputs, double** outputs, std::int32_t connected, std::int32_t frames) noexcept;
   void WatchTransport() noexcept;
+  void RecordInput(double* const* inputs, std::int32_t frames) noexcept;
+  // True when "Bypass" has faded out completely and the block passed through.
+  bool PassBypassedBlock(double** inputs, double** outputs, std::int32_t connected, std::int32_t frames) noexcept;
+  void ClearNonFiniteInput(double* const* inputs, std::int32_t frames) noexcept;
+  // Whether this block completes an analysis hop.
+  bool CountTowardHop(std::int32_t frames) noexcept;
   void AnalyseInput() noexcept;
+  // The "Auto" countdown, then the bands from the peaks found so far until learning completes.
+  void LearnFromAnalysis() noexcept;
   void RunAutoCountdown() noexcept;
+  // Sets the "Auto" countdown to the blocks of the announced size in its ten seconds.
+  void ArmAutoCountdown() noexcept;
   void SetBandsFromPeaks() noexcept;
-  // Steps 7, 11 and 12 in slices of the dry buffers: filtering with the learned bands (from the
-  // block in which learning completes), "Delta" and the fade of "Bypass".
+  void RecordAndAnalyseOutput(double* const* outputs, std::int32_t frames, bool analysed) noexcept;
+  // In slices of the dry buffers: the dry copy, filtering with the learned bands (from the block in
+  // which learning completes), "Delta" and the fade of "Bypass".
   void RenderBlock(double** inputs, std::int32_t frames, bool bypass) noexcept;
   void FilterSlice(eqBand* const* active, std::size_t activeCount, double* const* channels, std::int32_t n) noexcept;
   // UI thread, when frames become wanted: the output spectrum of the current output history, so
@@ -113,7 +128,7 @@ private:
   // "Effect amount" as the factor of every learned cut, 0 to 1.
   double EffectAmountScale() const noexcept;
 
-  // Constructor step 6: buffers, peak finder and bands at the framework's current sample rate.
+  // At construction: buffers, peak finder and bands at the framework's current sample rate.
   void BuildAnalysisState();
   // What the state writer reads of the bands and learned gains. Must not overlap a block.
   std::array<StateFilterEntry, kBandCount> SnapshotFilters() const;

@@ -2,8 +2,9 @@
 // view program and every WebKit process it starts: web content, network, GPU/compositing) while
 // the plug-in sends a spectrum frame every idle period, minus the same page left without frames.
 // Measured at display scale 1 and 2, while learning runs and once the learned cuts are in use, on
-// a virtual display (Xvfb) so that painting and compositing are counted too, with WebKit's
-// accelerated compositing (its default) and without it.
+// a virtual display (Xvfb) so that painting and compositing are counted too: with the view's own
+// choice of WebKit's paths (plain software painting where only a software renderer is present, as
+// on Xvfb), and with WebKit's accelerated compositing (its default) forced on for comparison.
 //
 // Each case reports cpu_with_frames, cpu_without_frames and cost, in percent of one core. The
 // goal is a cost under 5 % once learning is done. Run it alone: other load on the machine shows up
@@ -122,11 +123,11 @@ double TreePercent(const std::map<int, long long>& before, const std::map<int, l
 
 class EditorSession {
 public:
-  EditorSession(const std::string& display, int scale, bool compositing, const std::string& mark) {
+  EditorSession(const std::string& display, int scale, const char* acceleration, const std::string& mark) {
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("GDK_SCALE", std::to_string(scale).c_str(), 1);
-    if (compositing) ::unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
-    else ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    if (acceleration) ::setenv("VARDEL_EDITOR_VIEW_ACCELERATION", acceleration, 1);
+    else ::unsetenv("VARDEL_EDITOR_VIEW_ACCELERATION");
     ::setenv("VARDEL_COST_MARK", mark.c_str(), 1);
     plugin_ = vardel::NewPluginInstance(vardel::InstanceInfo{});
     plugin_->SetChannelConnections(2, 2);
@@ -194,14 +195,16 @@ void EditorCost(benchmark::State& state) {
   static VirtualDisplay display;
   const int scale = static_cast<int>(state.range(0));
   const bool learning = state.range(1) != 0;
-  const bool compositing = state.range(2) != 0;
+  // 0: the view's own choice; 1: accelerated compositing forced on.
+  const char* const accelerations[] = {nullptr, "on"};
+  const char* acceleration = accelerations[state.range(2)];
   if (display.Display().empty()) {
     state.SkipWithError("Xvfb did not start");
     return;
   }
   for (auto _ : state) {
     const std::string mark = std::to_string(::getpid()) + "-" + std::to_string(scale) + "-" + std::to_string(learning);
-    EditorSession session(display.Display(), scale, compositing, mark);
+    EditorSession session(display.Display(), scale, acceleration, mark);
     auto& plugin = session.Plugin();
     if (learning) {
       // "From Play to Stop" with the transport playing: learning runs for the whole measurement.
@@ -231,15 +234,15 @@ void EditorCost(benchmark::State& state) {
 }
 
 // WebKit composites through OpenGL by default; without a GPU (as on Xvfb) that is Mesa's software
-// renderer. The cases without compositing show what WebKit's plain software path costs instead.
+// renderer, which the view avoids there. The forced cases show what that path would cost.
 BENCHMARK(EditorCost)
-    ->ArgNames({"scale", "learning", "compositing"})
-    ->Args({1, 1, 1})
-    ->Args({1, 0, 1})
-    ->Args({2, 1, 1})
-    ->Args({2, 0, 1})
+    ->ArgNames({"scale", "learning", "acceleration"})
+    ->Args({1, 1, 0})
     ->Args({1, 0, 0})
+    ->Args({2, 1, 0})
     ->Args({2, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({2, 0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -218,6 +218,32 @@ function HandleSpectrumFrame(text) {
   chartMustRedraw = true;
 }
 
+// The points and limits the chart last drew. Drawing is most of what an open editor costs, and a
+// silent track sends the same floor levels frame after frame: the same picture is not drawn again.
+var chartDrawnCurves = null;
+
+function ChartCurveState() {
+  const chart = document.freqChart;
+  const bars = ["lower limit", "upper limit"].map((name) => chart.data.datasets[ChartDatasetIndex(chart, name)].data);
+  const curves = [inFFT, outFFT, eq, ...bars];
+  const state = new Float64Array(2 * curves.reduce((n, curve) => n + curve.length, 0));
+  let at = 0;
+  for (const curve of curves) {
+    for (const point of curve) {
+      state[at++] = point.x;
+      state[at++] = point.y;
+    }
+  }
+  return state;
+}
+
+function SameCurveState(a, b) {
+  if (!a || !b || a.length !== b.length) return false;
+  // Object.is: a missing level (NaN) equals itself, and the picture with it.
+  for (let i = 0; i < a.length; ++i) if (!Object.is(a[i], b[i])) return false;
+  return true;
+}
+
 // Every 42 ms from ControlSetup on: follow the page's font size, and draw when a frame came in.
 function ChartTick() {
   const chart = document.freqChart;
@@ -235,13 +261,15 @@ function ChartTick() {
   // Only a full update makes the elements of new points: a partial one would draw none of them.
   const pointsChanged = ["input", "output", "cuts"].map((name) => ChartDatasetIndex(chart, name)).some((d) =>
     chart.getDatasetMeta(d).data.length !== chart.data.datasets[d].data.length);
+  const curves = ChartCurveState();
   if (chartOptionsChanged || pointsChanged || typeof chart.updateDatasets !== "function") {
     chart.update({ duration: 0 });
     chartOptionsChanged = false;
-  } else {
+  } else if (!SameCurveState(curves, chartDrawnCurves)) {
     chart.updateDatasets();
     chart.render({ duration: 0 });
   }
+  chartDrawnCurves = curves;
   for (let i = 0; i < inFFT.length; ++i) {
     inFFT[i].y -= kPeakDecayDbPerRedraw;
     if (outFFT[i]) outFFT[i].y -= kPeakDecayDbPerRedraw;

@@ -31,13 +31,15 @@ test('the editor in a window shows the plug-in at work and answers the user', as
       const chart = await demo.box('spectrum-view');
       screen.screenshot('learning');
       assert.ok((await demo.box('.spectrum-view')).classes.includes('analysis'), 'learning runs at first');
-      await until(async () => !(await demo.box('.spectrum-view')).classes.includes('analysis'), 'learning to complete', 40000);
-      await sleep(500);
-      const learned = screen.screenshot('learned');
-      const spectrum = learned.count(chart, isSpectrumFill);
-      const cuts = learned.count(chart, isCutFill);
-      assert.ok(spectrum > 2000, `input spectrum drawn (${spectrum} pixels)`);
-      assert.ok(cuts > 200, `learned cut curve drawn (${cuts} pixels)`);
+      await until(async () => !(await demo.box('.spectrum-view')).classes.includes('analysis'), 'learning to complete', 180000);
+      // The chart fades back from grey: judge the picture once it has.
+      let spectrum = 0, cuts = 0;
+      await until(() => {
+        const learned = screen.screenshot('learned');
+        spectrum = learned.count(chart, isSpectrumFill);
+        cuts = learned.count(chart, isCutFill);
+        return spectrum > 2000 && cuts > 200;
+      }, () => `the input spectrum (${spectrum} pixels) and the learned cut curve (${cuts} pixels) drawn`);
     });
 
     await t.test('dragging the knob sets "Effect amount" and tells the host inside one gesture', async () => {
@@ -65,8 +67,7 @@ test('the editor in a window shows the plug-in at work and answers the user', as
       // The page shows the value it sent, rounded; the host's text is truncated to whole percent.
       await until(async () => Math.abs(Number(await value('effect-amount-val')) - Number(text)) <= 1,
         `the field to show ${text}`);
-      const after = screen.screenshot('knob-dragged');
-      assert.ok(after.difference(before, knob) > 0.01, 'the knob turned');
+      await until(() => screen.screenshot('knob-dragged').difference(before, knob) > 0.01, 'the knob to turn');
     });
 
     await t.test('host automation turns the knob', async () => {
@@ -74,9 +75,7 @@ test('the editor in a window shows the plug-in at work and answers the user', as
       const before = screen.screenshot('knob-before-automation');
       await demo.ask('automate 0 0 0.1', /^automated 0$/);
       await until(async () => (await value('effect-amount-val')) === '10', 'the page to show 10 %');
-      await sleep(200);
-      const after = screen.screenshot('knob-automated');
-      assert.ok(after.difference(before, knob) > 0.01, 'the knob turned');
+      await until(() => screen.screenshot('knob-automated').difference(before, knob) > 0.01, 'the knob to turn');
       assert.match(await demo.ask('param 0 0', /^param 0 0 /), /^param 0 0 0\.1 /);
     });
 
@@ -84,10 +83,8 @@ test('the editor in a window shows the plug-in at work and answers the user', as
       const logo = await demo.box('.plug-logo');
       screen.xdotool('mousemove', Math.round(logo.cx), Math.round(logo.cy), 'click', '1');
       await until(async () => (await demo.box('aboutModal')).classes.includes('show'), 'the About box');
-      await sleep(500);
-      const shot = screen.screenshot('about');
       const dialog = await demo.box('aboutModalTitle');
-      assert.ok(shot.count(dialog, ([r, g, b]) => r + g + b < 200) > 20, 'the title is drawn');
+      await until(() => screen.screenshot('about').count(dialog, ([r, g, b]) => r + g + b < 200) > 20, 'the title to be drawn');
       const ok = await demo.box('aboutModalOk');
       screen.xdotool('mousemove', Math.round(ok.cx), Math.round(ok.cy), 'click', '1');
       await until(async () => !(await demo.box('aboutModal')).visible, 'the About box to close');
@@ -129,12 +126,13 @@ test('the editor in a window shows the plug-in at work and answers the user', as
       assert.ok(width > 900 && height > 650, request);
       assert.equal(await demo.ask('window 0', /^window 0 /).then((l) => l.split(' ').slice(3).join(' ')), `${width} ${height}`);
       await until(() => demo.geometry()?.width === width, () => `the page to fill the new size (${demo.geometry()?.width} for ${width})`);
-      await sleep(500);
-      const shot = screen.screenshot('resized');
       // The page's light colours fill the window to its new right edge (the window itself is dark).
       const edge = { x: 20 + width - 12, y: 20 + height * 0.2, w: 8, h: height * 0.6 };
-      const lit = shot.count(edge, ([r, g, b]) => r + g + b > 450) / (edge.w * edge.h);
-      assert.ok(lit > 0.9, `share of page colour along the new right edge: ${lit}`);
+      let lit = 0;
+      await until(() => {
+        lit = screen.screenshot('resized').count(edge, ([r, g, b]) => r + g + b > 450) / (edge.w * edge.h);
+        return lit > 0.9;
+      }, () => `page colour along the new right edge (share ${lit})`);
     });
   } finally {
     await demo.quit();
@@ -169,7 +167,7 @@ test('opening and closing editors leaves no process, window, descriptor or timer
     assert.match(status, /views=0 timers=0 handlers=0 /);
     assert.equal(status.match(/fds=(\d+)/)[1], fds, 'no descriptor left open');
     const host = demo.child.pid;
-    await until(() => markedProcesses(demo.mark).every((pid) => pid === host), 'the view programs and WebKit to end', 10000);
+    await until(() => markedProcesses(demo.mark).every((pid) => pid === host), 'the view programs and WebKit to end');
     // And the editor still opens after all that.
     demo.send('open 0');
     await until(() => demo.lines.filter((l) => l === 'opened 0').length === 8, 'the editor to open again');

@@ -20,8 +20,9 @@ export const artifactDir = path.join(buildDir, 'artifacts', 'editor-window');
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Polls check() until it returns something truthy; throws with what after timeoutMs.
-export async function until(check, what, timeoutMs = 20000) {
+// Polls check() until it returns something truthy; throws with what after timeoutMs. The deadlines
+// are generous: on a loaded machine (tests side by side) WebKit may take many seconds to start.
+export async function until(check, what, timeoutMs = 60000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const result = await check();
@@ -121,7 +122,7 @@ export async function startDemo(screen, { instances = 1, args = [] } = {}) {
     stderr: () => stderr,
     send(command) { child.stdin.write(`${command}\n`); },
     // The first line after index `from` that matches.
-    async line(pattern, from = 0, timeoutMs = 20000) {
+    async line(pattern, from = 0, timeoutMs = 60000) {
       return until(() => lines.slice(from).find((l) => pattern.test(l)), `a line like ${pattern} (stderr: ${stderr})`, timeoutMs);
     },
     async ask(command, pattern) {

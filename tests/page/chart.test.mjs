@@ -60,6 +60,21 @@ test('without frames the chart is not redrawn and nothing decays', () => withPag
   assert.equal(await p.run('inFFT.map((pt) => pt.y).join()'), before);
 }));
 
+test('frames that change nothing on the chart are not drawn again; a change is', () => withPage(async (p) => {
+  // A silent track: every frame brings the floor, which the held levels fall back to.
+  const silent = frameFromLevels(() => -120, () => -120, () => 0);
+  await frameAndRedraw(p, silent);
+  await p.run('window.__renders = 0; const r = document.freqChart.render; document.freqChart.render = function (...a) { ++window.__renders; return r.apply(this, a); }');
+  for (let k = 0; k < 3; ++k) await frameAndRedraw(p, silent);
+  assert.equal(await p.run('window.__renders'), 0);
+  await frameAndRedraw(p, frameFromLevels(() => -120, () => -120, (i) => (i === 7 ? -1 : 0)));
+  assert.equal(await p.run('window.__renders'), 1, 'a changed cut is drawn');
+  assert.deepEqual(await drawn(p, 2, [6, 7]), [0, -1]);
+  await p.run(spvfd(4, Math.log(100 / 20) / Math.log(50)));
+  await frameAndRedraw(p, frameFromLevels(() => -120, () => -120, (i) => (i === 7 ? -1 : 0)));
+  assert.equal(await p.run('window.__renders'), 2, 'a moved limit is drawn');
+}));
+
 test('the cut curve is zero outside the limits and the bars stand at the limits', () => withPage(async (p) => {
   await p.run(spvfd(4, Math.log(100 / 20) / Math.log(50)));
   await p.run(spvfd(5, Math.log(5000 / 1000) / Math.log(20)));

@@ -10,6 +10,9 @@
 // no windows, and has neither a context menu nor developer tools. It exits as soon as its socket
 // closes, so a host that crashes or forgets to close the editor leaves nothing running.
 //
+// VARDEL_EDITOR_VIEW_ACCELERATION=on|off|default (benchmarks only) overrides the view's choice of WebKit's
+// accelerated compositing, so that both paths can be measured on one machine.
+//
 // VARDEL_EDITOR_VIEW_GEOMETRY=<file> (tests only) makes the view write, several times a second,
 // the page's element boxes by id as JSON to that file, so a test can aim its pointer at them.
 
@@ -21,6 +24,8 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 #include <webkit2/webkit2.h>
+#include <gdk/gdkx.h>
+#include <glob.h>
 
 #include <cerrno>
 #include <climits>
@@ -213,6 +218,35 @@ gboolean ReportGeometry(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// Whether OpenGL on this display can only be Mesa's software renderer: no render node of a GPU
+// driver, an X server without direct rendering (Xvfb, most remote displays), or software forced.
+bool OnlySoftwareRendering() {
+  if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE"); forced && *forced && std::string_view(forced) != "0")
+    return true;
+  glob_t nodes{};
+  const bool renderNode = ::glob("/dev/dri/renderD*", 0, nullptr, &nodes) == 0 && nodes.gl_pathc > 0;
+  ::globfree(&nodes);
+  if (!renderNode) return true;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+  Display* x = gdk_x11_display_get_xdisplay(display);
+  int opcode = 0, event = 0, error = 0;
+  return !XQueryExtension(x, "DRI3", &opcode, &event, &error) && !XQueryExtension(x, "DRI2", &opcode, &event, &error);
+}
+
+// WebKit composites the page through OpenGL by default. On a software renderer that costs several
+// times what its plain software painting does for this page (a chart redrawn many times a second),
+// so the view keeps WebKit's default only where a GPU does the work.
+void ChooseAcceleration(WebKitSettings* settings) {
+  const char* choice = std::getenv("VARDEL_EDITOR_VIEW_ACCELERATION");
+  const std::string_view wanted = choice ? choice : "";
+  if (wanted == "on") {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  } else if (wanted == "off" || (wanted != "default" && OnlySoftwareRendering())) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+}
+
 WebKitWebView* MakeWebView() {
   // Nothing is stored on disk, and every network request goes to a proxy that is not there.
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
@@ -238,6 +272,7 @@ WebKitWebView* MakeWebView() {
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  ChooseAcceleration(settings);
 
   auto* web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                            "settings", settings, nullptr));

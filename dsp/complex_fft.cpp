@@ -12,6 +12,16 @@ namespace fft_detail {
 
 alignas(64) FftComplex gFftTwiddleStorage[kFftTwiddleStorageSize];
 alignas(64) std::int32_t gFftPermutationTable[kFftPermutationTableSize];
+alignas(64) std::uint16_t gFftRealSplitPartners[kFftRealSplitStorageSize];
+alignas(64) FftComplex gFftRealSplitTwiddles[kFftRealSplitStorageSize];
+
+FftComplex RealFftTwiddle(int n, int k) noexcept {
+  const FftComplex* table = gFftTwiddleStorage + FftTwiddleOffset(n);
+  if (k < n / 8) return table[k - 1];
+  if (k == n / 8) return {kFftSqrtHalf, kFftSqrtHalf};
+  const FftComplex mirrored = table[n / 4 - k - 1];
+  return {mirrored.im, mirrored.re};
+}
 
 }  // namespace fft_detail
 
@@ -61,6 +71,32 @@ void BuildPermutationTable() {
   }
 }
 
+// Needs the twiddle and permutation tables.
+void BuildRealSplitTables() {
+  static_assert(kFftMaxSize / 2 <= 65536, "positions of the half-size transform fit 16 bits");
+  for (int n = 1024; n <= kFftMaxSize; n *= 2) {
+    const unsigned half = static_cast<unsigned>(n / 2);
+    const std::int32_t* row = FftBinIndexRow(static_cast<int>(half));
+    FftComplex* twiddles = fft_detail::gFftRealSplitTwiddles + fft_detail::FftRealSplitOffset(n);
+    std::uint16_t* partners = fft_detail::gFftRealSplitPartners + fft_detail::FftRealSplitOffset(n);
+    for (unsigned q = 1; q <= half / 4; q *= 2) {
+      for (unsigned j = 0; j < q; ++j) {
+        const unsigned position = 2 * q + j;
+        const unsigned k = (half - static_cast<unsigned>(SplitRadixIndex(position, half))) & (half - 1);
+        if (k < half / 2) {
+          twiddles[q - 1 + j] = fft_detail::RealFftTwiddle(n, static_cast<int>(k));
+        } else {
+          // w_n^k = -conj(w_n^(n/2-k)): the same pair seen from its other bin.
+          const FftComplex w = fft_detail::RealFftTwiddle(n, static_cast<int>(half - k));
+          twiddles[q - 1 + j] = {-w.re, w.im};
+        }
+        if (q >= 4 && j % 4 == 0)
+          partners[q / 4 - 1 + j / 4] = static_cast<std::uint16_t>(row[(half - k) & (half - 1)]);
+      }
+    }
+  }
+}
+
 const FftKernelSet* ChooseKernels() {
   if (fft_detail::kFftHaveAvx2Kernels && CpuHasAvx2Fma()) return &fft_detail::kFftKernelsAvx2;
   return &fft_detail::kFftKernelsBaseline;
@@ -75,6 +111,7 @@ void InitFftTables() noexcept {
   if (gFftTablesReady.load(std::memory_order_relaxed)) return;
   BuildTwiddleTables();
   BuildPermutationTable();
+  BuildRealSplitTables();
   gFftKernels.store(ChooseKernels(), std::memory_order_relaxed);
   gFftTablesReady.store(true, std::memory_order_release);
 }

@@ -8,15 +8,6 @@
 namespace vardel {
 namespace {
 
-// w_n^k = (cos, sin)(2*pi*k/n) for 0 < k < n/4, from the first octant of the n-point table.
-FftComplex RealFftTwiddle(int n, int k) {
-  const FftComplex* table = fft_detail::gFftTwiddleStorage + fft_detail::FftTwiddleOffset(n);
-  if (k < n / 8) return table[k - 1];
-  if (k == n / 8) return {kFftSqrtHalf, kFftSqrtHalf};
-  const FftComplex mirrored = table[n / 4 - k - 1];
-  return {mirrored.im, mirrored.re};
-}
-
 // Combines the pair of bins k and n/2-k. kSign is +1 forward, -1 inverse. From 1024 points up
 // the vectorised split of the kernel set in use does the same.
 template <int kSign>
@@ -31,7 +22,7 @@ void CombinePairs(FftComplex* z, int n) {
   for (int k = 1; k < n / 4; ++k) {
     FftComplex& a = z[row[k]];
     FftComplex& b = z[row[half - k]];
-    const FftComplex w = RealFftTwiddle(n, k);
+    const FftComplex w = fft_detail::RealFftTwiddle(n, k);
     const float c = w.re, s = w.im;
     const FftComplex e{a.re + b.re, a.im - b.im};  // A + conj(B)
     const FftComplex d{a.re - b.re, a.im + b.im};  // A - conj(B)

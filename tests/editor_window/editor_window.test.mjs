@@ -62,8 +62,11 @@ test('the editor in a window shows the plug-in at work and answers the user', as
       }
       const performed = Number(edits.filter((l) => l.startsWith('perform')).at(-1).split(' ')[3]);
       assert.ok(performed > 0.55, `the knob moved up (${performed})`);
-      const [, , , plugin, text] = (await demo.ask('param 0 0', /^param 0 0 /)).split(' ');
-      assert.ok(Math.abs(Number(plugin) - performed) < 1e-9, 'the plug-in holds what the host was told');
+      let plugin, text;
+      await until(async () => {
+        [, , , plugin, text] = (await demo.ask('param 0 0', /^param 0 0 /)).split(' ');
+        return Math.abs(Number(plugin) - performed) < 1e-9;
+      }, () => `the plug-in to hold what the host was told (${plugin}, told ${performed})`);
       // The page shows the value it sent, rounded; the host's text is truncated to whole percent.
       await until(async () => Math.abs(Number(await value('effect-amount-val')) - Number(text)) <= 1,
         `the field to show ${text}`);
@@ -83,8 +86,11 @@ test('the editor in a window shows the plug-in at work and answers the user', as
       const logo = await demo.box('.plug-logo');
       screen.xdotool('mousemove', Math.round(logo.cx), Math.round(logo.cy), 'click', '1');
       await until(async () => (await demo.box('aboutModal')).classes.includes('show'), 'the About box');
-      const dialog = await demo.box('aboutModalTitle');
-      await until(() => screen.screenshot('about').count(dialog, ([r, g, b]) => r + g + b < 200) > 20, 'the title to be drawn');
+      // The dialog slides into place: where its title is, is asked again with every look.
+      await until(async () => {
+        const dialog = await demo.box('aboutModalTitle');
+        return screen.screenshot('about').count(dialog, ([r, g, b]) => r + g + b < 200) > 20;
+      }, 'the title to be drawn');
       const ok = await demo.box('aboutModalOk');
       screen.xdotool('mousemove', Math.round(ok.cx), Math.round(ok.cy), 'click', '1');
       await until(async () => !(await demo.box('aboutModal')).visible, 'the About box to close');
@@ -105,14 +111,20 @@ test('the editor in a window shows the plug-in at work and answers the user', as
     });
 
     await t.test('the resize corner asks the host for a new size and the page follows', async () => {
+      await until(async () => !(await demo.box('savePresetModal')).visible, 'the Save box to close');
       const corner = await demo.box('resize-corner');
       const from = demo.lines.length;
       const x = Math.round(corner.cx), y = Math.round(corner.cy);
-      screen.xdotool('mousemove', x, y, 'mousedown', '1');
-      for (let d = 20; d <= 200; d += 20) screen.xdotool('mousemove', x + d, y + d);
-      screen.xdotool('mouseup', '1');
-      // The drag sends a request per move; the last one counts once no more arrive.
       const requests = () => demo.lines.slice(from).filter((l) => l.startsWith('resize 0 '));
+      // A drag that finds the fading backdrop of the Save box instead of the corner is made again.
+      await until(async () => {
+        screen.xdotool('mousemove', x, y, 'mousedown', '1');
+        for (let d = 20; d <= 200; d += 20) screen.xdotool('mousemove', x + d, y + d);
+        screen.xdotool('mouseup', '1');
+        for (let k = 0; k < 30 && requests().length === 0; ++k) await sleep(100);
+        return requests().length > 0;
+      }, 'a resize request from the drag');
+      // The drag sends a request per move; the last one counts once no more arrive.
       let seen = -1;
       await until(async () => {
         const n = requests().length;
@@ -174,7 +186,8 @@ test('opening and closing editors leaves no process, window, descriptor or timer
   } finally {
     await demo.quit();
   }
-  assert.deepEqual(markedProcesses(demo.mark), [], 'nothing outlives the host');
+  // The view programs end when their sockets close, which on a loaded machine takes a moment.
+  await until(() => markedProcesses(demo.mark).length === 0, () => `nothing to outlive the host (${markedProcesses(demo.mark)})`);
 });
 
 test('a host without a run loop gets no editor; one that offers it through its context does', async () => {

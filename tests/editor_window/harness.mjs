@@ -53,10 +53,12 @@ export async function startDisplay() {
     // The whole screen as raw RGB, and as a PNG among the artifacts.
     screenshot(name) {
       fs.mkdirSync(artifactDir, { recursive: true });
-      const file = path.join(artifactDir, `${name}.png`);
+      // Read back from a file of this run's own: runs side by side share the artifact folder.
+      const file = path.join(artifactDir, `.${name}-${process.pid}.png`);
       execFileSync('import', ['-display', display, '-window', 'root', file]);
       const rgb = execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 64 << 20 });
       const size = execFileSync('identify', ['-format', '%w %h', file]).toString().split(' ').map(Number);
+      fs.renameSync(file, path.join(artifactDir, `${name}.png`));
       return new Screen(rgb, size[0], size[1]);
     },
     close() { xvfb.kill('SIGTERM'); },

@@ -30,14 +30,30 @@ namespace {
 
 constexpr const char* kViewProgramName = "vardel-editor-view";
 
-// The view program beside this module (Contents/<arch>-linux/ of the bundle).
-std::string ViewProgramPath() {
+// This module's file (Contents/<arch>-linux/<name>.so of the bundle); empty when unknown.
+std::filesystem::path ModulePath() {
   Dl_info info{};
   if (::dladdr(reinterpret_cast<const void*>(&CreateEditorView), &info) == 0 || info.dli_fname == nullptr) return {};
   std::error_code error;
-  const auto module = std::filesystem::canonical(info.dli_fname, error);
+  auto module = std::filesystem::canonical(info.dli_fname, error);
   if (error) return {};
-  return (module.parent_path() / kViewProgramName).string();
+  return module;
+}
+
+// The view program beside this module.
+std::string ViewProgramPath() {
+  const auto module = ModulePath();
+  return module.empty() ? std::string() : (module.parent_path() / kViewProgramName).string();
+}
+
+// Messages on standard error name the plug-in by its module's name, so a host's log tells whose
+// editor it is.
+const std::string& LogName() {
+  static const std::string name = [] {
+    const auto stem = ModulePath().stem().string();
+    return stem.empty() ? std::string("VST3 editor") : stem;
+  }();
+  return name;
 }
 
 // Whether the view program can run here: it is there and its libraries (WebKitGTK) load. Asked
@@ -51,8 +67,10 @@ bool ViewProgramRuns(const std::string& program) {
   checked = program;
   runs = false;
   if (program.empty() || ::access(program.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "VardelOrvanthe: the editor view program is missing (%s); the host shows its generic "
-                         "controls instead. Reinstall the plug-in bundle.\n", program.c_str());
+    std::fprintf(stderr,
+                 "%s: the editor view program is missing (%s); the host shows its generic "
+                 "controls instead. Reinstall the plug-in bundle.\n",
+                 LogName().c_str(), program.c_str());
     return runs;
   }
   posix_spawn_file_actions_t actions;
@@ -70,9 +88,11 @@ bool ViewProgramRuns(const std::string& program) {
   posix_spawn_file_actions_destroy(&actions);
   runs = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!runs) {
-    std::fprintf(stderr, "VardelOrvanthe: the editor needs WebKitGTK 4.1 (Debian and Ubuntu: libwebkit2gtk-4.1-0, "
-                         "Fedora: webkit2gtk4.1, Arch: webkit2gtk-4.1); the host shows its generic controls "
-                         "instead.\n");
+    std::fprintf(stderr,
+                 "%s: the editor needs WebKitGTK 4.1 (Debian and Ubuntu: libwebkit2gtk-4.1-0, "
+                 "Fedora: webkit2gtk4.1, Arch: webkit2gtk-4.1); the host shows its generic controls "
+                 "instead.\n",
+                 LogName().c_str());
   }
   return runs;
 }
@@ -225,7 +245,7 @@ v3_result X11EditorView::Attached(void* parent, const char* type) {
   // editor is worse than none.
   runLoop_ = FindRunLoop();
   if (runLoop_ == nullptr) {
-    std::fprintf(stderr, "VardelOrvanthe: the host offers no run loop to the editor; no editor is shown.\n");
+    std::fprintf(stderr, "%s: the host offers no run loop to the editor; no editor is shown.\n", LogName().c_str());
     return V3_FALSE;
   }
   int32_t width = 0, height = 0;
@@ -238,7 +258,7 @@ v3_result X11EditorView::Attached(void* parent, const char* type) {
   std::string error;
   webView_ = webview::ProcessWebView::Start(options, &error);
   if (webView_ == nullptr) {
-    std::fprintf(stderr, "VardelOrvanthe: the editor view could not start: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: the editor view could not start: %s\n", LogName().c_str(), error.c_str());
     vst3::Release(runLoop_);
     runLoop_ = nullptr;
     return V3_FALSE;
@@ -280,7 +300,7 @@ void X11EditorView::OnFdIsSet(int) {
   // The view program has gone: the view stays empty until the host opens the editor again.
   StopWatchingSocket();
   if (!webView_->ExitReason().empty())
-    std::fprintf(stderr, "VardelOrvanthe: the editor view has closed: %s\n", webView_->ExitReason().c_str());
+    std::fprintf(stderr, "%s: the editor view has closed: %s\n", LogName().c_str(), webView_->ExitReason().c_str());
 }
 
 void X11EditorView::OnTimer() {

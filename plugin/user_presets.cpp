@@ -88,7 +88,7 @@ bool VardelOrvanthe::LoadUserPreset(std::string_view name) {
     if (ReadStateChunk(chunk, static_cast<std::int32_t>(content->stateOffset)) < 0) return false;
   } else {
     for (std::int32_t i = 0; i < kParamCount; ++i)
-      GetParam(i)->SetNormalized(content->normalisedValues[static_cast<std::size_t>(i)]);
+      GetParam(i)->SetNormalized(static_cast<double>(content->normalisedValues[static_cast<std::size_t>(i)]));
   }
   // The loaded state becomes the current slot's, under the file's program name when it has one;
   // restoring that slot applies it and shows it on the page. The host is not told.

@@ -88,10 +88,14 @@ std::map<int, long long> TreeTicks(const std::string& mark) {
     const int pid = std::atoi(entry->d_name);
     if (pid <= 0) continue;
     std::ifstream environFile("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    const std::string environ_((std::istreambuf_iterator<char>(environFile)), std::istreambuf_iterator<char>());
+    std::ostringstream environText;
+    environText << environFile.rdbuf();
+    const std::string environ_ = environText.str();
     if (environ_.find(needle) == std::string::npos) continue;
     std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    std::ostringstream statText;
+    statText << statFile.rdbuf();
+    std::string stat = statText.str();
     const auto close = stat.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream fields(stat.substr(close + 2));

@@ -163,12 +163,12 @@ void RunMeasure() { Measure().Run(); }
 void OursSpectrum(std::vector<double>& re, std::vector<double>& im) {
   // RealFft leaves 2 X[k] at FftBinIndex(n/2, k) and (2 X[0], 2 X[n/2]) at position 0.
   const auto* z = reinterpret_cast<const FftComplex*>(gOurs);
-  re[0] = z[0].re / 2.0, im[0] = 0.0;
-  re[kSize / 2] = z[0].im / 2.0, im[kSize / 2] = 0.0;
+  re[0] = static_cast<double>(z[0].re) / 2.0, im[0] = 0.0;
+  re[kSize / 2] = static_cast<double>(z[0].im) / 2.0, im[kSize / 2] = 0.0;
   for (int k = 1; k < kSize / 2; ++k) {
     const FftComplex x = z[vardel::FftBinIndex(kSize / 2, k)];
-    re[static_cast<std::size_t>(k)] = x.re / 2.0;
-    im[static_cast<std::size_t>(k)] = x.im / 2.0;
+    re[static_cast<std::size_t>(k)] = static_cast<double>(x.re) / 2.0;
+    im[static_cast<std::size_t>(k)] = static_cast<double>(x.im) / 2.0;
   }
 }
 void FftwSpectrum(FftwRealPlan& plan, std::vector<double>& re, std::vector<double>& im) {

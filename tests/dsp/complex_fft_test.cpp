@@ -43,7 +43,7 @@ std::vector<FftComplex> RandomSignal(int n, std::mt19937& rng) {
 
 std::vector<ComplexD> ToDouble(const std::vector<FftComplex>& x) {
   std::vector<ComplexD> out(x.size());
-  for (std::size_t i = 0; i < x.size(); ++i) out[i] = {x[i].re, x[i].im};
+  for (std::size_t i = 0; i < x.size(); ++i) out[i] = {static_cast<double>(x[i].re), static_cast<double>(x[i].im)};
   return out;
 }
 
@@ -80,14 +80,16 @@ TEST_F(ComplexFftTest, MatchesReferenceDftInBothDirectionsForEverySize) {
       RunKernel(*set, buffer, 0);
       const std::vector<ComplexD> expected = test::ReferenceDft(ToDouble(input), -1);
       std::vector<ComplexD> forward(n);
-      for (int k = 0; k < n; ++k) forward[k] = {buffer[row[k]].re, buffer[row[k]].im};
+      for (int k = 0; k < n; ++k)
+        forward[k] = {static_cast<double>(buffer[row[k]].re), static_cast<double>(buffer[row[k]].im)};
       EXPECT_LE(test::RelativeRmsError(forward, expected), Tolerance(n));
 
       // Inverse: the same random values read as bins in transform order give the positive-exponent
       // sum in natural order.
       std::vector<FftComplex> spectrum = input;
       std::vector<ComplexD> bins(n);
-      for (int k = 0; k < n; ++k) bins[k] = {input[row[k]].re, input[row[k]].im};
+      for (int k = 0; k < n; ++k)
+        bins[k] = {static_cast<double>(input[row[k]].re), static_cast<double>(input[row[k]].im)};
       RunKernel(*set, spectrum, 1);
       EXPECT_LE(test::RelativeRmsError(ToDouble(spectrum), test::ReferenceDft(bins, +1)), Tolerance(n));
 
@@ -114,8 +116,8 @@ TEST_F(ComplexFftTest, ImpulseAndConstantGiveExactResults) {
       const FftComplex c{0.75f, -1.25f};
       std::vector<FftComplex> constant(n, c);
       RunKernel(*set, constant, 0);
-      EXPECT_EQ(constant[0].re, c.re * n);
-      EXPECT_EQ(constant[0].im, c.im * n);
+      EXPECT_EQ(constant[0].re, c.re * static_cast<float>(n));
+      EXPECT_EQ(constant[0].im, c.im * static_cast<float>(n));
       mismatches = 0;
       for (int p = 1; p < n; ++p) mismatches += (constant[p].re != 0.0f || constant[p].im != 0.0f);
       EXPECT_EQ(mismatches, 0) << "positions other than 0 not exactly zero";
@@ -283,11 +285,11 @@ TEST_F(ComplexFftTest, RealFftMatchesReferenceAndRoundTrips) {
     const auto* packed = reinterpret_cast<const FftComplex*>(buffer.data());
     // Unpack to bins 0..n/2 (halved) and compare with the reference.
     std::vector<ComplexD> got(half + 1), want(half + 1);
-    got[0] = packed[0].re / 2.0;
-    got[half] = packed[0].im / 2.0;
+    got[0] = static_cast<double>(packed[0].re) / 2.0;
+    got[half] = static_cast<double>(packed[0].im) / 2.0;
     for (int k = 1; k < half; ++k) {
       const FftComplex v = packed[FftBinIndex(half, k)];
-      got[k] = ComplexD(v.re, v.im) / 2.0;
+      got[k] = ComplexD(static_cast<double>(v.re), static_cast<double>(v.im)) / 2.0;
     }
     for (int k = 0; k <= half; ++k) want[k] = spectrum[k];
     EXPECT_LE(test::RelativeRmsError(got, want), Tolerance(n));
@@ -295,8 +297,8 @@ TEST_F(ComplexFftTest, RealFftMatchesReferenceAndRoundTrips) {
     RealFft(buffer.data(), n, 1);
     double err = 0.0, ref = 0.0;
     for (int j = 0; j < n; ++j) {
-      err += std::pow(buffer[j] - 2.0 * n * x[j], 2);
-      ref += std::pow(2.0 * n * x[j], 2);
+      err += std::pow(static_cast<double>(buffer[j]) - 2.0 * n * static_cast<double>(x[j]), 2);
+      ref += std::pow(2.0 * n * static_cast<double>(x[j]), 2);
     }
     EXPECT_LE(std::sqrt(err / ref), 2.0 * Tolerance(n)) << "forward then inverse is not 2n times the input";
   }

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "editor/editor_page.h"
@@ -15,7 +16,9 @@ namespace {
 
 std::string ReadFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 TEST(LoadEditorPage, EveryReadyViewLoadsTheWholeBuiltDocument) {

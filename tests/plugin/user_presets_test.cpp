@@ -107,10 +107,10 @@ TEST_F(UserPresets, NamesThatAreNotUtf8StillReachThePage) {
   plugin.HandleEditorOpened();
   const auto lists = session.TakeTaggedMessages(kMsgTagUserPresetList);
   ASSERT_EQ(lists.size(), 1u);
-  EXPECT_THAT(nlohmann::json::parse(lists[0].text).get<std::vector<std::string>>(),
 #if defined(_WIN32)
-              UnorderedElementsAre("Latin"));
+  EXPECT_THAT(nlohmann::json::parse(lists[0].text).get<std::vector<std::string>>(), UnorderedElementsAre("Latin"));
 #else
+  EXPECT_THAT(nlohmann::json::parse(lists[0].text).get<std::vector<std::string>>(),
               UnorderedElementsAre("caf\xef\xbf\xbd", "Latin"));
 #endif
   plugin.HandleEditorOpened();

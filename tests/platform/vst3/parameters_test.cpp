@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
@@ -55,7 +56,7 @@ TEST_F(Vst3Parameters, DisplayStringsBothWays) {
   EXPECT_FALSE(plugin.NormalisedFromText(kProgramParamId, "No Such Preset").has_value());
   v3_str_128 out{};
   EXPECT_EQ(Vtbl(ctrl)->get_parameter_string_for_value(ctrl, 4242, 0.5, out), V3_INVALID_ARG);
-  EXPECT_EQ(Vtbl(ctrl)->get_parameter_string_for_value(ctrl, 0, NAN, out), V3_INVALID_ARG);
+  EXPECT_EQ(Vtbl(ctrl)->get_parameter_string_for_value(ctrl, 0, std::numeric_limits<double>::quiet_NaN(), out), V3_INVALID_ARG);
 }
 
 TEST_F(Vst3Parameters, ExponentialLimitsMapThroughTheirShape) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "allocation_guard.h"
@@ -135,7 +136,7 @@ TEST(Vst3Processing, SetupValidatesItsRecord) {
   v3_process_setup bad[] = {
       {V3_REALTIME, V3_SAMPLE_32, 512, 0.0},
       {V3_REALTIME, V3_SAMPLE_32, 0, 48000.0},
-      {V3_REALTIME, V3_SAMPLE_32, 512, NAN},
+      {V3_REALTIME, V3_SAMPLE_32, 512, std::numeric_limits<double>::quiet_NaN()},
       {V3_REALTIME, 5, 512, 48000.0},
   };
   for (auto& setup : bad) EXPECT_NE(Vtbl(proc)->setup_processing(proc, &setup), V3_OK);

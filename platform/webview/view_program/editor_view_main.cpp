@@ -20,12 +20,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
+#include <glob.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 #include <webkit2/webkit2.h>
-#include <gdk/gdkx.h>
-#include <glob.h>
 
 #include <cerrno>
 #include <climits>

@@ -41,8 +41,19 @@ constexpr const char* kDescriptions[] = {
     R"("default":20000.000000, "step":0.100000, "rate":"control","displayType":1,"label":"Hz"})",
 };
 
-std::string ExpectedPluginInfo(std::int32_t dark) {
-  return std::string(R"({"buildDate":")") + __DATE__ +
+// The build date is the plug-in's compile date in the compiler's "Mmm dd yyyy" form. The plug-in and
+// this test are separate translation units, which a build crossing midnight compiles on different days.
+bool IsCompilerDate(const std::string& date) {
+  static const std::string kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const auto digit = [&](std::size_t i) { return date[i] >= '0' && date[i] <= '9'; };
+  if (date.size() != 11) return false;
+  const std::size_t month = kMonths.find(date.substr(0, 3));
+  return month != std::string::npos && month % 3 == 0 && date[3] == ' ' && (date[4] == ' ' || digit(4)) && digit(5) &&
+         date[6] == ' ' && digit(7) && digit(8) && digit(9) && digit(10);
+}
+
+std::string ExpectedPluginInfo(std::int32_t dark, const std::string& buildDate) {
+  return std::string(R"({"buildDate":")") + buildDate +
          R"(","copyright":"Copyright (c) Vardel. All rights reserved.","dark":)" + std::to_string(dark) +
          R"(,"factoryPresets":["Empty","Bass Guitar","Distorted Guitar","Drums Bus","Drums Kick",)"
          R"("Drums Overheads","Drums Room","Drums Snare","Drums Tom","Guitars Bus","Master Full Band",)"
@@ -82,7 +93,9 @@ TEST_F(EditorMessages, APageLoadSendsDescriptionsThenValuesThenInformationThenPr
     const auto info = test::ParsePageCall(scripts[12]);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->msgTag, kMsgTagPluginInfo);
-    EXPECT_EQ(info->text, ExpectedPluginInfo(0));
+    const std::string buildDate = nlohmann::json::parse(info->text).value("buildDate", std::string());
+    EXPECT_TRUE(IsCompilerDate(buildDate)) << buildDate;
+    EXPECT_EQ(info->text, ExpectedPluginInfo(0, buildDate));
     EXPECT_EQ(scripts[13], "SAMFD(200, 5, \"W10=\")");  // "[]"
   }
 }

@@ -66,6 +66,19 @@ Owner* OwnerOf(void* self) {
   return static_cast<Face<Owner>*>(self)->owner;
 }
 uint32_t V3_API NoRef(void*) { return 1; }
+// The query of a host object that is one interface of its own and may also hand out the run loop.
+v3_result Answer(void* self, const v3_tuid iid, const v3_tuid own, v3_run_loop** runLoop, void** obj) {
+  if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, own)) {
+    *obj = self;
+    return V3_OK;
+  }
+  if (v3_tuid_match(iid, v3_run_loop_iid) && runLoop != nullptr) {
+    *obj = runLoop;
+    return V3_OK;
+  }
+  *obj = nullptr;
+  return V3_NO_INTERFACE;
+}
 
 // ---- The host's run loop: descriptors and timers, served by the main loop below.
 class RunLoop {
@@ -88,12 +101,7 @@ public:
 
 private:
   static v3_result V3_API Query(void* self, const v3_tuid iid, void** obj) {
-    if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_run_loop_iid)) {
-      *obj = self;
-      return V3_OK;
-    }
-    *obj = nullptr;
-    return V3_NO_INTERFACE;
+    return Answer(self, iid, v3_run_loop_iid, nullptr, obj);
   }
   static v3_result V3_API Register(void* self, v3_event_handler** handler, int fd) {
     if (handler == nullptr || fd < 0) return V3_INVALID_ARG;
@@ -148,12 +156,7 @@ struct ComponentHandler {
   Face<ComponentHandler> face{&kVtbl, this};
   int index = 0;
   static v3_result V3_API Query(void* self, const v3_tuid iid, void** obj) {
-    if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_component_handler_iid)) {
-      *obj = self;
-      return V3_OK;
-    }
-    *obj = nullptr;
-    return V3_NO_INTERFACE;
+    return Answer(self, iid, v3_component_handler_iid, nullptr, obj);
   }
   static v3_result V3_API Begin(void* self, v3_param_id id) {
     Say("begin " + std::to_string(OwnerOf<ComponentHandler>(self)->index) + " " + std::to_string(id));
@@ -191,17 +194,8 @@ struct Instance {
 Display* g_display = nullptr;
 
 v3_result V3_API PlugFrame::Query(void* self, const v3_tuid iid, void** obj) {
-  PlugFrame* frame = OwnerOf<PlugFrame>(self);
-  if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_plugin_frame_iid)) {
-    *obj = self;
-    return V3_OK;
-  }
-  if (v3_tuid_match(iid, v3_run_loop_iid) && frame->runLoop != nullptr) {
-    *obj = frame->runLoop->AsRunLoop();
-    return V3_OK;
-  }
-  *obj = nullptr;
-  return V3_NO_INTERFACE;
+  RunLoop* runLoop = OwnerOf<PlugFrame>(self)->runLoop;
+  return Answer(self, iid, v3_plugin_frame_iid, runLoop ? runLoop->AsRunLoop() : nullptr, obj);
 }
 
 v3_result V3_API PlugFrame::ResizeView(void* self, v3_plugin_view** view, v3_view_rect* rect) {
@@ -220,17 +214,8 @@ struct HostContext {
   Face<HostContext> face{&kVtbl, this};
   RunLoop* runLoop = nullptr;
   static v3_result V3_API Query(void* self, const v3_tuid iid, void** obj) {
-    HostContext* context = OwnerOf<HostContext>(self);
-    if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_host_application_iid)) {
-      *obj = self;
-      return V3_OK;
-    }
-    if (v3_tuid_match(iid, v3_run_loop_iid) && context->runLoop != nullptr) {
-      *obj = context->runLoop->AsRunLoop();
-      return V3_OK;
-    }
-    *obj = nullptr;
-    return V3_NO_INTERFACE;
+    RunLoop* runLoop = OwnerOf<HostContext>(self)->runLoop;
+    return Answer(self, iid, v3_host_application_iid, runLoop ? runLoop->AsRunLoop() : nullptr, obj);
   }
   static v3_result V3_API Name(void*, v3_str_128 name) {
     vst3::Utf8ToUtf16("vardel-editor-demo", name, 128);

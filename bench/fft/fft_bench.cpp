@@ -100,21 +100,14 @@ void BM_RealFft(benchmark::State& state) {
 }
 BENCHMARK(BM_RealFft)->UseManualTime();
 
-void BM_FftwR2cPatient(benchmark::State& state) {
-  FftwRealPlan& plan = Patient();
+void BM_FftwR2c(benchmark::State& state, FftwRealPlan& (*planned)()) {
+  FftwRealPlan& plan = planned();
   FreshInput input(1);
   TimeFresh(
       state, [&] { input.Fill(plan.in.data, kSize); }, [&] { plan.Run(); });
 }
-BENCHMARK(BM_FftwR2cPatient)->UseManualTime();
-
-void BM_FftwR2cMeasure(benchmark::State& state) {
-  FftwRealPlan& plan = Measure();
-  FreshInput input(1);
-  TimeFresh(
-      state, [&] { input.Fill(plan.in.data, kSize); }, [&] { plan.Run(); });
-}
-BENCHMARK(BM_FftwR2cMeasure)->UseManualTime();
+BENCHMARK_CAPTURE(BM_FftwR2c, patient, Patient)->UseManualTime();
+BENCHMARK_CAPTURE(BM_FftwR2c, measure, Measure)->UseManualTime();
 
 // The complex transform on its own (RealFft runs it at half the size), for reference only.
 void BM_ComplexFft(benchmark::State& state) {

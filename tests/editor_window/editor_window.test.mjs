@@ -29,8 +29,12 @@ test('the editor in a window shows the plug-in at work and answers the user', as
 
     await t.test('the spectrum of the audio being processed, then the learned cut curve', async () => {
       const chart = await demo.box('spectrum-view');
-      screen.screenshot('learning');
       assert.ok((await demo.box('.spectrum-view')).classes.includes('analysis'), 'learning runs at first');
+      // While learning runs the chart fades to grey under the ring: no coloured fill is left.
+      await until(() => {
+        const learning = screen.screenshot('learning');
+        return learning.count(chart, isSpectrumFill) === 0 && learning.count(chart, isCutFill) === 0;
+      }, 'the chart to turn grey while learning', 10000);
       await until(async () => !(await demo.box('.spectrum-view')).classes.includes('analysis'), 'learning to complete', 180000);
       // The chart fades back from grey: judge the picture once it has.
       let spectrum = 0, cuts = 0;
@@ -91,6 +95,8 @@ test('the editor in a window shows the plug-in at work and answers the user', as
         const dialog = await demo.box('aboutModalTitle');
         return screen.screenshot('about').count(dialog, ([r, g, b]) => r + g + b < 200) > 20;
       }, 'the title to be drawn');
+      await sleep(500);  // the dialog fades in: the artifact shows it as a user sees it at rest
+      screen.screenshot('about');
       const ok = await demo.box('aboutModalOk');
       screen.xdotool('mousemove', Math.round(ok.cx), Math.round(ok.cy), 'click', '1');
       await until(async () => !(await demo.box('aboutModal')).visible, 'the About box to close');

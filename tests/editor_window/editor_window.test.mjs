@@ -29,7 +29,9 @@ test('the editor in a window shows the plug-in at work and answers the user', as
 
     await t.test('the spectrum of the audio being processed, then the learned cut curve', async () => {
       const chart = await demo.box('spectrum-view');
-      assert.ok((await demo.box('.spectrum-view')).classes.includes('analysis'), 'learning runs at first');
+      // Learning runs at first; the page shows it once the first spectrum frame has arrived, which
+      // may be after the parameter values have.
+      await until(async () => (await demo.box('.spectrum-view')).classes.includes('analysis'), 'the page to show learning');
       // While learning runs the chart fades to grey under the ring: no coloured fill is left.
       await until(() => {
         const learning = screen.screenshot('learning');
@@ -200,7 +202,8 @@ test('a host without a run loop gets no editor; one that offers it through its c
   const without = await startDemo(screen, { args: ['--no-run-loop'] });
   try {
     await without.line(/^open-failed 0 /);
-    assert.match(without.stderr(), /no run loop/);
+    // The reason goes to standard error, a pipe of its own that may be read after the line above.
+    await until(() => /no run loop/.test(without.stderr()), () => `the reason on standard error (${without.stderr()})`);
     assert.match(await without.ask('status', /^status /), /views=0 timers=0 handlers=0 /);
     await until(() => markedProcesses(without.mark).every((pid) => pid === without.child.pid), 'no view program');
   } finally {

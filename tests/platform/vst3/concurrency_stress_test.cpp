@@ -20,7 +20,7 @@ TEST(Vst3Concurrency, StateRestoreAndParameterMovesDuringProcessing) {
   host::HostedPlugin source(ProbeModule());
   source.QueueChange(kHostBypassParamId, 1.0);
   ASSERT_TRUE(source.Start(48000, 64, false));
-  ASSERT_EQ(source.Flush(), V3_OK);
+  ASSERT_EQ(source.Flush(), kResultOk);
   const auto bypassedState = source.SaveState().value();
 
   host::HostedPlugin plugin(ProbeModule());
@@ -30,7 +30,7 @@ TEST(Vst3Concurrency, StateRestoreAndParameterMovesDuringProcessing) {
   std::thread audio([&] {
     StereoBuffers in(64, 0.5), out(64);
     while (!stop.load()) {
-      ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 64, {.playing = true}), V3_OK);
+      ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 64, {.playing = true}), kResultOk);
       // Whatever the other threads did, each sample is either bypassed or scaled whole.
       ASSERT_TRUE(out.left[10] == 0.5f || (out.left[10] >= 0.0f && out.left[10] <= 0.5f));
       blocks.fetch_add(1);
@@ -46,7 +46,7 @@ TEST(Vst3Concurrency, StateRestoreAndParameterMovesDuringProcessing) {
   });
   for (int i = 0; i < 200; ++i) {
     host::MemoryStream stream(bypassedState, 7);
-    ASSERT_EQ(Vtbl(plugin.Component())->set_state(plugin.Component(), stream.AsStream()), V3_OK);
+    ASSERT_EQ(Vtbl(plugin.Component())->set_state(plugin.Component(), stream.AsStream()), kResultOk);
   }
   while (blocks.load() < 200) std::this_thread::yield();
   stop.store(true);
@@ -66,7 +66,7 @@ TEST(Vst3Concurrency, ProductStateRestoreWhileTheHostProcesses) {
   host::HostedPlugin source(product);
   ASSERT_TRUE(source.Start(48000, 128, false));
   source.QueueChange(0, 0.9);
-  ASSERT_EQ(source.Flush(), V3_OK);
+  ASSERT_EQ(source.Flush(), kResultOk);
   const auto saved = source.SaveState().value();
 
   host::HostedPlugin plugin(product);
@@ -77,7 +77,7 @@ TEST(Vst3Concurrency, ProductStateRestoreWhileTheHostProcesses) {
     for (int i = 0; !stop.load(); ++i) {
       for (int k = 0; k < 128; ++k) l[k] = r[k] = static_cast<float>(0.3 * std::sin(0.1 * (i * 128 + k)));
       float* io[2] = {l.data(), r.data()};
-      ASSERT_EQ(plugin.Process(io, io, 2, 128, {.playing = true}), V3_OK);
+      ASSERT_EQ(plugin.Process(io, io, 2, 128, {.playing = true}), kResultOk);
     }
   });
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(plugin.LoadState(saved, 64));
@@ -93,7 +93,7 @@ TEST(Vst3Concurrency, ProcessingMovesBetweenThreads) {
     std::thread worker([&] {
       std::vector<double> l(128, 1.0), r(128, 1.0);
       double* io[2] = {l.data(), r.data()};
-      ASSERT_EQ(plugin.Process(io, io, 2, 128, {}), V3_OK);
+      ASSERT_EQ(plugin.Process(io, io, 2, 128, {}), kResultOk);
       EXPECT_EQ(l[127], 0.5);
     });
     worker.join();

@@ -81,6 +81,7 @@ std::unique_ptr<ProcessWebView> ProcessWebView::Start(const ViewProcessOptions& 
     arguments.push_back(options.title);
   }
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t pid = -1;

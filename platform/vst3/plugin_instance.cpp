@@ -170,7 +170,8 @@ void PluginInstance::BeginEdit(int32_t index) {
 }
 
 void PluginInstance::PerformEdit(int32_t index, double normalised) {
-  if (index >= 0 && index < pluginParams_) hostValues_[index].store(normalised, std::memory_order_relaxed);
+  if (index >= 0 && index < pluginParams_)
+    hostValues_[static_cast<std::size_t>(index)].store(normalised, std::memory_order_relaxed);
   if (handler_ != nullptr) Vtbl(handler_)->perform_edit(handler_, static_cast<v3_param_id>(index), normalised);
 }
 
@@ -461,8 +462,7 @@ void PluginInstance::AnnounceParameterValues(v3_param_changes** changes) noexcep
     v3_param_value_queue** queue = Vtbl(changes)->add_param_data(changes, &id, &index);
     if (queue != nullptr) Vtbl(queue)->add_point(queue, 0, value, &index);
   };
-  for (int32_t i = 0; i < pluginParams_; ++i)
-    announce(static_cast<v3_param_id>(i), hostValues_[i].load(std::memory_order_relaxed));
+  for (v3_param_id id = 0; IsPluginParameter(id); ++id) announce(id, hostValues_[id].load(std::memory_order_relaxed));
   announce(kProgramParamId, HostParameterValue(kProgramParamId));
 }
 
@@ -643,7 +643,8 @@ void PluginInstance::RunDeferredWork() {
 
 void PluginInstance::SyncHostValuesFromPlugin() {
   for (int32_t i = 0; i < pluginParams_; ++i)
-    hostValues_[i].store(std::clamp(plugin_->ParameterNormalised(i), 0.0, 1.0), std::memory_order_relaxed);
+    hostValues_[static_cast<std::size_t>(i)].store(std::clamp(plugin_->ParameterNormalised(i), 0.0, 1.0),
+                                                   std::memory_order_relaxed);
 }
 
 int32_t PluginInstance::ProgramFromNormalised(double normalised) const {

@@ -24,6 +24,7 @@ const PluginClass& ModuleClass() {
       {std::string(kMakerName), "https://vardel.audio/", "support@vardel.audio"},
       [] { return std::unique_ptr<WrappedPlugin>(new FrameworkPlugin(NewPluginInstance(InstanceInfo{}))); },
       BuildDeliverableConfig().classIdByteOrder,
+      {VARDEL_EDITOR_VIEW_FILE, std::string(kPluginName)},
   };
   return cls;
 }

@@ -140,6 +140,7 @@ public:
     options.program = VARDEL_EDITOR_VIEW_PROGRAM;
     options.width = vardel::kEditorWidth;
     options.height = vardel::kEditorHeight;
+    options.title = std::string(vardel::kPluginName);
     view_ = vardel::webview::ProcessWebView::Start(options);
     ::unsetenv("VARDEL_COST_MARK");
     if (view_) plugin_->AttachWebView(view_.get());

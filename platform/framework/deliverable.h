@@ -1,7 +1,7 @@
 #pragma once
 // The record of the few facts in which the shipped builds of one source differ (file name, version,
-// idle timer, class-ID byte order, ...). The product fills one record per deliverable
-// (plugin/deliverables.h); a build compiles one of them (CMake option VARDEL_DELIVERABLE).
+// idle timer, class-ID byte order, ...). The product fills one record per deliverable; a build
+// compiles one of them.
 
 #include <array>
 #include <cstdint>

@@ -51,7 +51,7 @@ struct PluginConfig {
   std::string appGroupId;  // macOS only; empty elsewhere
 };
 
-// "1.1.2" for 0x10102.
+// "2.5.13" for 0x2050D: the major version above bit 16, then a byte each for minor and patch.
 std::string VersionText(std::int32_t version);
 
 struct ChannelLayout {

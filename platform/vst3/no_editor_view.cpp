@@ -4,6 +4,8 @@
 
 namespace vardel::vst3 {
 
-v3_plugin_view** CreateEditorView(PluginInstance&, WrappedPlugin&, HostServices) { return nullptr; }
+v3_plugin_view** CreateEditorView(PluginInstance&, WrappedPlugin&, HostServices, const EditorViewProgram&) {
+  return nullptr;
+}
 
 }  // namespace vardel::vst3

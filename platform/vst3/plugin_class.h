@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/framework/deliverable.h"
+#include "platform/vst3/editor_view.h"
 #include "platform/vst3/wrapped_plugin.h"
 
 namespace vardel::vst3 {
@@ -29,6 +30,7 @@ struct PluginClass {
   // The layout the deliverable's hosts read: each word most significant byte first on Linux and
   // macOS, a GUID's on Windows.
   ClassIdByteOrder idByteOrder = ClassIdByteOrder::kMostSignificantFirst;
+  EditorViewProgram editorView;
 };
 
 // Defined once per module: the class that module's factory publishes.

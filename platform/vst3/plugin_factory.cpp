@@ -82,7 +82,7 @@ v3_result V3_API CreateInstance(void*, const v3_tuid classId, const v3_tuid iid,
   if (!v3_tuid_match(classId, ours)) return V3_NO_INTERFACE;
   PluginInstance* object = nullptr;
   try {
-    object = new PluginInstance(ModuleClass().create());
+    object = new PluginInstance(ModuleClass().create(), ModuleClass().editorView);
   } catch (const std::bad_alloc&) {
     return V3_NOMEM;
   } catch (...) {

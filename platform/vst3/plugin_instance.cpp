@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/framework/denormal_flush.h"
 #include "platform/vst3/editor_view.h"
@@ -141,7 +142,7 @@ std::string OffOn(double normalised) { return normalised >= 0.5 ? "on" : "off"; 
 
 }  // namespace
 
-PluginInstance::PluginInstance(std::unique_ptr<WrappedPlugin> plugin)
+PluginInstance::PluginInstance(std::unique_ptr<WrappedPlugin> plugin, EditorViewProgram editorView)
     : component_{&kComponentVtbl, this},
       processor_{&kProcessorVtbl, this},
       controller_{&kControllerVtbl, this},
@@ -149,6 +150,7 @@ PluginInstance::PluginInstance(std::unique_ptr<WrappedPlugin> plugin)
       unitInfo_{&kUnitInfoVtbl, this},
       infoListener_{&kInfoListenerVtbl, this},
       plugin_(std::move(plugin)),
+      editorView_(std::move(editorView)),
       pluginParams_(plugin_->ParameterCount()),
       hostValues_(new std::atomic<double>[static_cast<std::size_t>(pluginParams_)]),
       deferred_([](void* self) { static_cast<PluginInstance*>(self)->RunDeferredWork(); }, this) {
@@ -658,7 +660,7 @@ bool PluginInstance::SelectProgram(int32_t program, bool notifyHost) {
 v3_plugin_view** PluginInstance::CreateView(const char* name) {
   if (name == nullptr || std::strcmp(name, "editor") != 0 || !plugin_->HasEditor()) return nullptr;
   try {
-    return CreateEditorView(*this, *plugin_, {hostContext_, reinterpret_cast<v3_funknown**>(handler_)});
+    return CreateEditorView(*this, *plugin_, {hostContext_, reinterpret_cast<v3_funknown**>(handler_)}, editorView_);
   } catch (...) {
     return nullptr;
   }

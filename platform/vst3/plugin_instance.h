@@ -11,6 +11,7 @@
 
 #include "platform/vst3/block_bridge.h"
 #include "platform/vst3/deferred_host_work.h"
+#include "platform/vst3/editor_view.h"
 #include "platform/vst3/vst3_abi.h"
 #include "platform/vst3/wrapped_plugin.h"
 
@@ -25,7 +26,8 @@ inline constexpr int32_t kRootUnitId = 0;
 class PluginInstance final : private HostEdits {
 public:
   // Takes ownership of the plug-in; the instance starts with one reference, owned by the caller.
-  explicit PluginInstance(std::unique_ptr<WrappedPlugin> plugin);
+  // Its editor, if the plug-in has one, is shown by the module's editor view program.
+  explicit PluginInstance(std::unique_ptr<WrappedPlugin> plugin, EditorViewProgram editorView = {});
   PluginInstance(const PluginInstance&) = delete;
   PluginInstance& operator=(const PluginInstance&) = delete;
 
@@ -106,6 +108,7 @@ private:
 
   std::atomic<uint32_t> refCount_{1};
   std::unique_ptr<WrappedPlugin> plugin_;
+  const EditorViewProgram editorView_;
   const int32_t pluginParams_;
   // The values the host's side of the interface shows, one per plug-in parameter.
   std::unique_ptr<std::atomic<double>[]> hostValues_;

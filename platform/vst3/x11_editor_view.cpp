@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/vst3/editor_view.h"
 #include "platform/vst3/plugin_instance.h"
@@ -27,8 +28,6 @@ extern char** environ;
 
 namespace vardel::vst3 {
 namespace {
-
-constexpr const char* kViewProgramName = "vardel-editor-view";
 
 // This module's file (Contents/<arch>-linux/<name>.so of the bundle); empty when unknown.
 std::filesystem::path ModulePath() {
@@ -40,10 +39,10 @@ std::filesystem::path ModulePath() {
   return module;
 }
 
-// The view program beside this module.
-std::string ViewProgramPath() {
+// The module's view program, beside the module.
+std::string ViewProgramPath(const std::string& fileName) {
   const auto module = ModulePath();
-  return module.empty() ? std::string() : (module.parent_path() / kViewProgramName).string();
+  return module.empty() ? std::string() : (module.parent_path() / fileName).string();
 }
 
 // Messages on standard error name the plug-in by its module's name, so a host's log tells whose
@@ -108,7 +107,8 @@ X11EditorView* Owner(void* self) { return static_cast<ViewFace*>(self)->owner; }
 
 class X11EditorView final : private EditorFrame {
 public:
-  X11EditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host, std::string program);
+  X11EditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host, std::string program,
+                std::string title);
   X11EditorView(const X11EditorView&) = delete;
   X11EditorView& operator=(const X11EditorView&) = delete;
 
@@ -149,6 +149,7 @@ private:
   WrappedPlugin& plugin_;
   HostServices host_;
   std::string program_;
+  std::string title_;
   v3_plugin_frame** frame_ = nullptr;
   v3_run_loop** runLoop_ = nullptr;
   std::unique_ptr<webview::ProcessWebView> webView_;
@@ -190,14 +191,16 @@ const v3_timer_handler_cpp kTimerHandlerVtbl{
     {[](void* self) { Owner(self)->OnTimer(); }},
 };
 
-X11EditorView::X11EditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host, std::string program)
+X11EditorView::X11EditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host, std::string program,
+                             std::string title)
     : view_{&kViewVtbl, this},
       eventHandler_{&kEventHandlerVtbl, this},
       timerHandler_{&kTimerHandlerVtbl, this},
       instance_(instance),
       plugin_(plugin),
       host_(host),
-      program_(std::move(program)) {
+      program_(std::move(program)),
+      title_(std::move(title)) {
   instance_.AddRef();
   if (host_.context != nullptr) vst3::AddRef(host_.context);
   if (host_.componentHandler != nullptr) vst3::AddRef(host_.componentHandler);
@@ -252,6 +255,7 @@ v3_result X11EditorView::Attached(void* parent, const char* type) {
   plugin_.GetEditorSize(width, height);
   webview::ViewProcessOptions options;
   options.program = program_;
+  options.title = title_;
   options.parentWindow = reinterpret_cast<std::uintptr_t>(parent);
   options.width = width;
   options.height = height;
@@ -365,10 +369,12 @@ bool X11EditorView::RequestEditorSize(int32_t width, int32_t height) {
 
 }  // namespace
 
-v3_plugin_view** CreateEditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host) {
-  const std::string program = ViewProgramPath();
-  if (!ViewProgramRuns(program)) return nullptr;
-  return (new X11EditorView(instance, plugin, host, program))->AsView();
+v3_plugin_view** CreateEditorView(PluginInstance& instance, WrappedPlugin& plugin, HostServices host,
+                                  const EditorViewProgram& program) {
+  if (program.fileName.empty()) return nullptr;
+  const std::string path = ViewProgramPath(program.fileName);
+  if (!ViewProgramRuns(path)) return nullptr;
+  return (new X11EditorView(instance, plugin, host, path, program.windowTitle))->AsView();
 }
 
 }  // namespace vardel::vst3

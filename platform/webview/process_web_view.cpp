@@ -69,13 +69,21 @@ std::unique_ptr<ProcessWebView> ProcessWebView::Start(const ViewProcessOptions& 
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  const std::string fdText = std::to_string(kViewSocketFd);
-  const std::string parentText = std::to_string(options.parentWindow);
-  const std::string sizeText = std::to_string(options.width) + "x" + std::to_string(options.height);
-  std::vector<char*> argv = {const_cast<char*>(options.program.c_str()),
-                             const_cast<char*>("--socket-fd"), const_cast<char*>(fdText.c_str()),
-                             const_cast<char*>("--parent"), const_cast<char*>(parentText.c_str()),
-                             const_cast<char*>("--size"), const_cast<char*>(sizeText.c_str()), nullptr};
+  std::vector<std::string> arguments = {options.program,
+                                        "--socket-fd",
+                                        std::to_string(kViewSocketFd),
+                                        "--parent",
+                                        std::to_string(options.parentWindow),
+                                        "--size",
+                                        std::to_string(options.width) + "x" + std::to_string(options.height)};
+  if (!options.title.empty()) {
+    arguments.emplace_back("--title");
+    arguments.push_back(options.title);
+  }
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   pid_t pid = -1;
   const int spawned = ::posix_spawn(&pid, options.program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -25,6 +25,8 @@ struct ViewProcessOptions {
   std::uint64_t parentWindow = 0;    // X11 window to embed into; 0 opens a window of its own
   int width = 0;
   int height = 0;
+  // The title of a window of its own; empty: the program's default.
+  std::string title;
 };
 
 class ProcessWebView final : public WebView {

@@ -15,7 +15,7 @@ const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../.
 export const buildDir = process.env.VARDEL_BUILD_DIR ?? path.join(root, 'build');
 export const bundle = path.join(buildDir, 'VardelOrvanthe.vst3');
 export const moduleFile = path.join(bundle, 'Contents', `${os.arch() === 'x64' ? 'x86_64' : os.arch()}-linux`, 'VardelOrvanthe.so');
-const demoProgram = path.join(buildDir, 'host', 'vardel-editor-demo');
+const demoProgram = process.env.VARDEL_EDITOR_DEMO ?? path.join(buildDir, 'host', 'vardel-editor-demo');
 export const artifactDir = path.join(buildDir, 'artifacts', 'editor-window');
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

@@ -1,9 +1,10 @@
-// vardel-editor-view: the editor's web view, in a process of its own, shipped inside the plug-in
-// bundle next to the module. It shows WebKitGTK in an X11 window embedded into the host's window
-// and speaks the line protocol of view_protocol.h with the plug-in over an inherited socket.
+// The editor view program: the editor's web view, in a process of its own, shipped inside the
+// plug-in bundle next to the module. It shows WebKitGTK in an X11 window embedded into the host's
+// window and speaks the line protocol of view_protocol.h with the plug-in over an inherited socket.
+// Its file name and the title of a window of its own are the plug-in's to choose.
 //
-//   vardel-editor-view --socket-fd <fd> --parent <X11 window id, 0: a window of its own>
-//                      --size <width>x<height>
+//   <program> --socket-fd <fd> --parent <X11 window id, 0: a window of its own>
+//             --size <width>x<height> [--title <text>]
 //
 // The page comes from the plug-in as one string; the view loads nothing from the network (every
 // request goes to a proxy that does not exist), follows no navigation away from that page, opens
@@ -287,8 +288,16 @@ WebKitWebView* MakeWebView() {
   return web;
 }
 
-int Usage() {
-  std::fputs("usage: vardel-editor-view --socket-fd <fd> --parent <window id> --size <width>x<height>\n", stderr);
+// Messages name the program by the file name it was given.
+const char* ProgramName(const char* argv0) {
+  if (argv0 == nullptr || *argv0 == '\0') return "editor view";
+  const char* slash = std::strrchr(argv0, '/');
+  return slash != nullptr ? slash + 1 : argv0;
+}
+
+int Usage(const char* program) {
+  std::fprintf(stderr, "usage: %s --socket-fd <fd> --parent <window id> --size <width>x<height> [--title <text>]\n",
+               program);
   return 2;
 }
 
@@ -297,17 +306,20 @@ int Usage() {
 int main(int argc, char** argv) {
   // Loading at all shows that the runtime (WebKitGTK) is installed; the plug-in asks this first.
   if (argc == 2 && std::string_view(argv[1]) == "--check") return 0;
+  const char* program = ProgramName(argc > 0 ? argv[0] : nullptr);
   int fd = -1;
   unsigned long long parent = 0;
   int width = 800, height = 600;
+  const char* title = "Editor";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view key = argv[i];
     if (key == "--socket-fd") fd = std::atoi(argv[i + 1]);
     else if (key == "--parent") parent = std::strtoull(argv[i + 1], nullptr, 0);
     else if (key == "--size") std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-    else return Usage();
+    else if (key == "--title") title = argv[i + 1];
+    else return Usage(program);
   }
-  if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) return Usage();
+  if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) return Usage(program);
   // Hosts may leave descriptors open across exec (devices, their own sockets); hold none of them.
   ::syscall(SYS_close_range, fd + 1u, ~0u, 0u);
   g_view.fd = fd;
@@ -318,14 +330,14 @@ int main(int argc, char** argv) {
   // The host's window is an X11 window (XWayland under Wayland), so the view must be one too.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(&argc, &argv)) {
-    std::fputs("vardel-editor-view: cannot open the X11 display\n", stderr);
+    std::fprintf(stderr, "%s: cannot open the X11 display\n", program);
     return 1;
   }
   g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), OnSocket, nullptr);
 
   g_view.window = parent != 0 ? gtk_plug_new(static_cast<Window>(parent)) : gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (parent == 0) {
-    gtk_window_set_title(GTK_WINDOW(g_view.window), "VardelOrvanthe");
+    gtk_window_set_title(GTK_WINDOW(g_view.window), title);
     g_signal_connect(g_view.window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
                        Quit(0);
                      }), nullptr);

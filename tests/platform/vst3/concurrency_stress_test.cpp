@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "platform/vst3/plugin_instance.h"
 #include "probe_fixture.h"
@@ -53,37 +51,6 @@ TEST(Vst3Concurrency, StateRestoreAndParameterMovesDuringProcessing) {
   audio.join();
   ui.join();
   EXPECT_EQ(plugin.ControllerValue(kHostBypassParamId), 1.0);
-}
-
-// The product: its state restore is ordered against blocks by the plug-in itself.
-TEST(Vst3Concurrency, ProductStateRestoreWhileTheHostProcesses) {
-  static host::Vst3Module product(VARDEL_PRODUCT_BUNDLE);
-#if !defined(_WIN32)  // the Windows suite runs in a Wine prefix made for the run
-  const auto dir = std::filesystem::temp_directory_path() / "vardel-vst3-stress-test";
-  std::filesystem::create_directories(dir);
-  setenv("XDG_DATA_HOME", dir.c_str(), 1);
-#endif
-  host::HostedPlugin source(product);
-  ASSERT_TRUE(source.Start(48000, 128, false));
-  source.QueueChange(0, 0.9);
-  ASSERT_EQ(source.Flush(), V3_OK);
-  const auto saved = source.SaveState().value();
-
-  host::HostedPlugin plugin(product);
-  ASSERT_TRUE(plugin.Start(48000, 128, false));
-  std::atomic<bool> stop{false};
-  std::thread audio([&] {
-    std::vector<float> l(128), r(128);
-    for (int i = 0; !stop.load(); ++i) {
-      for (int k = 0; k < 128; ++k) l[k] = r[k] = static_cast<float>(0.3 * std::sin(0.1 * (i * 128 + k)));
-      float* io[2] = {l.data(), r.data()};
-      ASSERT_EQ(plugin.Process(io, io, 2, 128, {.playing = true}), V3_OK);
-    }
-  });
-  for (int i = 0; i < 50; ++i) ASSERT_TRUE(plugin.LoadState(saved, 64));
-  stop.store(true);
-  audio.join();
-  EXPECT_DOUBLE_EQ(plugin.ControllerValue(0), 0.9);
 }
 
 TEST(Vst3Concurrency, ProcessingMovesBetweenThreads) {

@@ -199,6 +199,7 @@ const PluginClass& ModuleClass() {
       {"Vardel", "https://vardel.example/", "plugins@vardel.example"},
       [] { return std::unique_ptr<WrappedPlugin>(new probe::ProbePlugin()); },
       test::kProbeIdByteOrder,
+      {},  // no editor view program: hosts get no editor window
   };
   return cls;
 }

@@ -7,6 +7,7 @@ case "$FAKE_VIEW_MODE" in
   damaged)
     printf 'hello 1\nBAD verb\nmessage broken\\q\n\nready\nmessage {"msg":"after"}\n' >&3
     cat <&3 >/dev/null ;;
+  arguments) printf 'hello 1\nready\nmessage %s\n' "$(printf '%s|' "$@")" >&3; cat <&3 >/dev/null ;;
   dies) printf 'hello 1\nready\n' >&3; exit 3 ;;
   deaf) printf 'hello 1\nready\n' >&3; trap '' TERM HUP; while :; do sleep 1 3>&-; done ;;
   *)

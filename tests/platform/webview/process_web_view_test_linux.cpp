@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vardel::webview {
@@ -34,12 +35,13 @@ bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 class ProcessWebViewTest : public ::testing::Test {
 protected:
-  std::unique_ptr<ProcessWebView> Start(const char* mode) {
+  std::unique_ptr<ProcessWebView> Start(const char* mode, std::string title = {}) {
     ::setenv("FAKE_VIEW_MODE", mode, 1);
     ViewProcessOptions options;
     options.program = VARDEL_FAKE_EDITOR_VIEW;
     options.width = 800;
     options.height = 600;
+    options.title = std::move(title);
     std::string error;
     auto view = ProcessWebView::Start(options, &error);
     EXPECT_NE(view, nullptr) << error;
@@ -120,6 +122,25 @@ TEST_F(ProcessWebViewTest, AViewThatGoesAwayIsReapedAndReported) {
   }
 }
 
+// The window title is the plug-in's to give, as one argument however many words it has.
+TEST_F(ProcessWebViewTest, TheProgramIsToldItsPlaceSizeAndTitle) {
+  const struct {
+    const char* title;
+    const char* arguments;
+  } cases[] = {
+      {"", "--socket-fd|3|--parent|0|--size|800x600|"},
+      {"A plug-in's editor", "--socket-fd|3|--parent|0|--size|800x600|--title|A plug-in's editor|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    listener.messages.clear();
+    auto view = Start("arguments", c.title);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Pump(*view, [&] { return listener.messages.size() == 1; }));
+    EXPECT_EQ(listener.messages[0], c.arguments);
+  }
+}
+
 TEST_F(ProcessWebViewTest, AViewThatIgnoresItsSocketClosingIsKilled) {
   auto view = Start("deaf");
   ASSERT_NE(view, nullptr);
@@ -131,10 +152,10 @@ TEST_F(ProcessWebViewTest, AViewThatIgnoresItsSocketClosingIsKilled) {
 
 TEST(ProcessWebView, AProgramThatCannotStartGivesNoViewAndAReason) {
   ViewProcessOptions options;
-  options.program = "/nonexistent/vardel-editor-view";
+  options.program = "/nonexistent/editor-view";
   std::string error;
   EXPECT_EQ(ProcessWebView::Start(options, &error), nullptr);
-  EXPECT_NE(error.find("/nonexistent/vardel-editor-view"), std::string::npos) << error;
+  EXPECT_NE(error.find("/nonexistent/editor-view"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 # The product bundle as a user installs it, checked with the binary tools:
-#   cmake -DBUNDLE=<dir>/X.vst3 -DPLATFORM=linux|windows -DOBJDUMP=<objdump> -DSTRIPPED=ON|OFF -P check_bundle.cmake
+#   cmake -DBUNDLE=<dir>/X.vst3 -DPLATFORM=linux|windows -DOBJDUMP=<objdump> -DSTRIPPED=ON|OFF
+#         [-DVIEW_PROGRAM=<file name>] -P check_bundle.cmake
 # The module exports only the host's entry points; on Windows it is a PE32+ DLL that imports
 # nothing but system DLLs. Contents/Resources/moduleinfo.json describes the class. A stripped
-# module keeps its debug information beside the bundle (X.vst3.debug/), never inside it.
+# module keeps its debug information beside the bundle (X.vst3.debug/), never inside it. A Linux
+# bundle with an editor carries its view program, executable, beside the module.
 cmake_minimum_required(VERSION 3.25)
 set(errors "")
 macro(fail message)
@@ -64,6 +66,15 @@ message(STATUS "exports: ${exports}")
 message(STATUS "imports: ${imports}")
 if(NOT exports STREQUAL entry_points)
   fail("exports '${exports}', expected '${entry_points}'")
+endif()
+
+# ---- The editor view program
+if(VIEW_PROGRAM)
+  get_filename_component(module_dir ${module} DIRECTORY)
+  execute_process(COMMAND test -f ${module_dir}/${VIEW_PROGRAM} -a -x ${module_dir}/${VIEW_PROGRAM} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    fail("no executable editor view program ${VIEW_PROGRAM} beside the module")
+  endif()
 endif()
 
 # ---- Module information

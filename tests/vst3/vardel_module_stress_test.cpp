@@ -28,7 +28,7 @@ TEST(VardelModuleConcurrency, StateRestoreWhileTheHostProcesses) {
   host::HostedPlugin source(product);
   ASSERT_TRUE(source.Start(48000, 128, false));
   source.QueueChange(0, 0.9);
-  ASSERT_EQ(source.Flush(), V3_OK);
+  ASSERT_EQ(source.Flush(), kResultOk);
   const auto saved = source.SaveState().value();
 
   host::HostedPlugin plugin(product);
@@ -41,7 +41,7 @@ TEST(VardelModuleConcurrency, StateRestoreWhileTheHostProcesses) {
         l[static_cast<std::size_t>(k)] = r[static_cast<std::size_t>(k)] =
             static_cast<float>(0.3 * std::sin(0.1 * (i * 128 + k)));
       float* io[2] = {l.data(), r.data()};
-      ASSERT_EQ(plugin.Process(io, io, 2, 128, {.playing = true}), V3_OK);
+      ASSERT_EQ(plugin.Process(io, io, 2, 128, {.playing = true}), kResultOk);
     }
   });
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(plugin.LoadState(saved, 64));

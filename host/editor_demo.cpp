@@ -70,14 +70,14 @@ uint32_t V3_API NoRef(void*) { return 1; }
 v3_result Answer(void* self, const v3_tuid iid, const v3_tuid own, v3_run_loop** runLoop, void** obj) {
   if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, own)) {
     *obj = self;
-    return V3_OK;
+    return vst3::kResultOk;
   }
   if (v3_tuid_match(iid, v3_run_loop_iid) && runLoop != nullptr) {
     *obj = runLoop;
-    return V3_OK;
+    return vst3::kResultOk;
   }
   *obj = nullptr;
-  return V3_NO_INTERFACE;
+  return vst3::kResultNoInterface;
 }
 
 // ---- The host's run loop: descriptors and timers, served by the main loop below.
@@ -104,33 +104,33 @@ private:
     return Answer(self, iid, v3_run_loop_iid, nullptr, obj);
   }
   static v3_result V3_API Register(void* self, v3_event_handler** handler, int fd) {
-    if (handler == nullptr || fd < 0) return V3_INVALID_ARG;
+    if (handler == nullptr || fd < 0) return vst3::kResultInvalidArg;
     vst3::AddRef(handler);
     OwnerOf<RunLoop>(self)->handlers.push_back({handler, fd});
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static v3_result V3_API Unregister(void* self, v3_event_handler** handler) {
     auto& list = OwnerOf<RunLoop>(self)->handlers;
     const auto it = std::find_if(list.begin(), list.end(), [&](const Handler& h) { return h.handler == handler; });
-    if (it == list.end()) return V3_INVALID_ARG;
+    if (it == list.end()) return vst3::kResultInvalidArg;
     list.erase(it);
     vst3::Release(handler);
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static v3_result V3_API RegisterTimer(void* self, v3_timer_handler** handler, uint64_t ms) {
-    if (handler == nullptr || ms == 0) return V3_INVALID_ARG;
+    if (handler == nullptr || ms == 0) return vst3::kResultInvalidArg;
     vst3::AddRef(handler);
     const auto period = std::chrono::milliseconds(ms);
     OwnerOf<RunLoop>(self)->timers.push_back({handler, period, Clock::now() + period});
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static v3_result V3_API UnregisterTimer(void* self, v3_timer_handler** handler) {
     auto& list = OwnerOf<RunLoop>(self)->timers;
     const auto it = std::find_if(list.begin(), list.end(), [&](const Timer& t) { return t.handler == handler; });
-    if (it == list.end()) return V3_INVALID_ARG;
+    if (it == list.end()) return vst3::kResultInvalidArg;
     list.erase(it);
     vst3::Release(handler);
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static constexpr v3_run_loop_cpp kVtbl{{Query, NoRef, NoRef}, {Register, Unregister, RegisterTimer, UnregisterTimer}};
   Face<RunLoop> face_;
@@ -160,21 +160,21 @@ struct ComponentHandler {
   }
   static v3_result V3_API Begin(void* self, v3_param_id id) {
     Say("begin " + std::to_string(OwnerOf<ComponentHandler>(self)->index) + " " + std::to_string(id));
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static v3_result V3_API Perform(void* self, v3_param_id id, double value) {
     std::ostringstream line;
     line << "perform " << OwnerOf<ComponentHandler>(self)->index << " " << id << " " << value;
     Say(line.str());
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static v3_result V3_API End(void* self, v3_param_id id) {
     Say("end " + std::to_string(OwnerOf<ComponentHandler>(self)->index) + " " + std::to_string(id));
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static v3_result V3_API Restart(void* self, int32_t flags) {
     Say("restart " + std::to_string(OwnerOf<ComponentHandler>(self)->index) + " " + std::to_string(flags));
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static constexpr ComponentHandlerVtbl kVtbl{{Query, NoRef, NoRef}, {Begin, Perform, End, Restart}};
 };
@@ -200,13 +200,13 @@ v3_result V3_API PlugFrame::Query(void* self, const v3_tuid iid, void** obj) {
 
 v3_result V3_API PlugFrame::ResizeView(void* self, v3_plugin_view** view, v3_view_rect* rect) {
   Instance* instance = OwnerOf<PlugFrame>(self)->instance;
-  if (view == nullptr || rect == nullptr || view != instance->view) return V3_INVALID_ARG;
+  if (view == nullptr || rect == nullptr || view != instance->view) return vst3::kResultInvalidArg;
   const int width = rect->right - rect->left, height = rect->bottom - rect->top;
   Say("resize " + std::to_string(instance->index) + " " + std::to_string(width) + " " + std::to_string(height));
   XResizeWindow(g_display, instance->window, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XSync(g_display, False);
   v3_cpp_obj(view)->on_size(view, rect);
-  return V3_OK;
+  return vst3::kResultOk;
 }
 
 // ---- The host application offered to initialize; with --run-loop-in-context it offers the loop.
@@ -219,11 +219,11 @@ struct HostContext {
   }
   static v3_result V3_API Name(void*, v3_str_128 name) {
     vst3::Utf8ToUtf16("vardel-editor-demo", name, 128);
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static v3_result V3_API Create(void*, v3_tuid, v3_tuid, void** obj) {
     *obj = nullptr;
-    return V3_NOT_IMPLEMENTED;
+    return vst3::kResultNotImplemented;
   }
   static constexpr v3_host_application_cpp kVtbl{{Query, NoRef, NoRef}, {Name, Create}};
 };
@@ -316,7 +316,7 @@ public:
     XSync(g_display, False);
     v3_cpp_obj(instance.view)->set_frame(instance.view, reinterpret_cast<v3_plugin_frame**>(&instance.frame.face));
     const auto parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(instance.window));
-    if (v3_cpp_obj(instance.view)->attached(instance.view, parent, V3_VIEW_PLATFORM_TYPE_X11) != V3_OK) {
+    if (v3_cpp_obj(instance.view)->attached(instance.view, parent, V3_VIEW_PLATFORM_TYPE_X11) != vst3::kResultOk) {
       Say("open-failed " + std::to_string(instance.index) + " not-attached");
       v3_cpp_obj(instance.view)->set_frame(instance.view, nullptr);
       vst3::Release(instance.view);

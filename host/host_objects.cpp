@@ -17,21 +17,21 @@ uint32_t V3_API NoRef(void*) { return 1; }
 struct HostApplicationCalls {
   static HostApplication* Self(void* self) { return static_cast<HostApplication::Face*>(self)->owner; }
   static v3_result V3_API Query(void* self, const v3_tuid iid, void** obj) {
-    if (obj == nullptr) return V3_INVALID_ARG;
+    if (obj == nullptr) return vst3::kResultInvalidArg;
     if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_host_application_iid)) {
       *obj = self;
-      return V3_OK;
+      return vst3::kResultOk;
     }
     *obj = nullptr;
-    return V3_NO_INTERFACE;
+    return vst3::kResultNoInterface;
   }
   static v3_result V3_API GetName(void* self, v3_str_128 name) {
     vst3::Utf8ToUtf16(Self(self)->name_, name, vst3::kString128Units);
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static v3_result V3_API CreateInstance(void*, v3_tuid, v3_tuid, void** obj) {
     if (obj != nullptr) *obj = nullptr;
-    return V3_NOT_IMPLEMENTED;
+    return vst3::kResultNotImplemented;
   }
   static constexpr v3_host_application_cpp kVtbl{{Query, NoRef, NoRef}, {GetName, CreateInstance}};
 };
@@ -47,51 +47,51 @@ struct BStreamVtbl : v3_funknown {
 struct MemoryStreamCalls {
   static MemoryStream* Self(void* self) { return static_cast<MemoryStream::Face*>(self)->owner; }
   static v3_result V3_API Query(void* self, const v3_tuid iid, void** obj) {
-    if (obj == nullptr) return V3_INVALID_ARG;
+    if (obj == nullptr) return vst3::kResultInvalidArg;
     if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_bstream_iid)) {
       *obj = self;
-      return V3_OK;
+      return vst3::kResultOk;
     }
     *obj = nullptr;
-    return V3_NO_INTERFACE;
+    return vst3::kResultNoInterface;
   }
   static int32_t Limit(MemoryStream* s, int32_t n) { return s->maxTransfer_ > 0 ? std::min(n, s->maxTransfer_) : n; }
   static v3_result V3_API Read(void* self, void* buffer, int32_t n, int32_t* done) {
     MemoryStream* s = Self(self);
-    if (buffer == nullptr || n < 0) return V3_INVALID_ARG;
+    if (buffer == nullptr || n < 0) return vst3::kResultInvalidArg;
     const int64_t left = std::max<int64_t>(0, static_cast<int64_t>(s->bytes_.size()) - s->position_);
     const auto count = static_cast<int32_t>(std::min<int64_t>(Limit(s, n), left));
     if (count > 0) std::memcpy(buffer, s->bytes_.data() + s->position_, static_cast<std::size_t>(count));
     s->position_ += count;
     if (done != nullptr) *done = count;
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static v3_result V3_API Write(void* self, void* buffer, int32_t n, int32_t* done) {
     MemoryStream* s = Self(self);
-    if (buffer == nullptr || n < 0) return V3_INVALID_ARG;
+    if (buffer == nullptr || n < 0) return vst3::kResultInvalidArg;
     const int32_t count = Limit(s, n);
     const auto end = static_cast<std::size_t>(s->position_) + static_cast<std::size_t>(count);
     if (s->bytes_.size() < end) s->bytes_.resize(end);
     std::memcpy(s->bytes_.data() + s->position_, buffer, static_cast<std::size_t>(count));
     s->position_ += count;
     if (done != nullptr) *done = count;
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static v3_result V3_API Seek(void* self, int64_t pos, int32_t mode, int64_t* result) {
     MemoryStream* s = Self(self);
     int64_t base = 0;
     if (mode == V3_SEEK_CUR) base = s->position_;
     else if (mode == V3_SEEK_END) base = static_cast<int64_t>(s->bytes_.size());
-    else if (mode != V3_SEEK_SET) return V3_INVALID_ARG;
-    if (base + pos < 0) return V3_INVALID_ARG;
+    else if (mode != V3_SEEK_SET) return vst3::kResultInvalidArg;
+    if (base + pos < 0) return vst3::kResultInvalidArg;
     s->position_ = base + pos;
     if (result != nullptr) *result = s->position_;
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static v3_result V3_API Tell(void* self, int64_t* pos) {
-    if (pos == nullptr) return V3_INVALID_ARG;
+    if (pos == nullptr) return vst3::kResultInvalidArg;
     *pos = Self(self)->position_;
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static constexpr BStreamVtbl kVtbl{{Query, NoRef, NoRef}, {Read, Write, Seek, Tell}};
 };
@@ -107,22 +107,22 @@ struct ParameterChangesCalls {
   static Queue* AsQueue(void* self) { return static_cast<Queue*>(self); }
 
   static v3_result V3_API QueryChanges(void* self, const v3_tuid iid, void** obj) {
-    if (obj == nullptr) return V3_INVALID_ARG;
+    if (obj == nullptr) return vst3::kResultInvalidArg;
     if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_param_changes_iid)) {
       *obj = self;
-      return V3_OK;
+      return vst3::kResultOk;
     }
     *obj = nullptr;
-    return V3_NO_INTERFACE;
+    return vst3::kResultNoInterface;
   }
   static v3_result V3_API QueryQueue(void* self, const v3_tuid iid, void** obj) {
-    if (obj == nullptr) return V3_INVALID_ARG;
+    if (obj == nullptr) return vst3::kResultInvalidArg;
     if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_param_value_queue_iid)) {
       *obj = self;
-      return V3_OK;
+      return vst3::kResultOk;
     }
     *obj = nullptr;
-    return V3_NO_INTERFACE;
+    return vst3::kResultNoInterface;
   }
   static int32_t V3_API Count(void* self) { return Self(self)->queueCount_; }
   static v3_param_value_queue** V3_API Data(void* self, int32_t idx) {
@@ -152,19 +152,19 @@ struct ParameterChangesCalls {
   static int32_t V3_API PointCount(void* self) { return AsQueue(self)->count; }
   static v3_result V3_API Point(void* self, int32_t idx, int32_t* offset, double* value) {
     Queue* q = AsQueue(self);
-    if (idx < 0 || idx >= q->count || offset == nullptr || value == nullptr) return V3_INVALID_ARG;
+    if (idx < 0 || idx >= q->count || offset == nullptr || value == nullptr) return vst3::kResultInvalidArg;
     *offset = q->offsets[static_cast<std::size_t>(idx)];
     *value = q->values[static_cast<std::size_t>(idx)];
-    return V3_OK;
+    return vst3::kResultOk;
   }
   static v3_result V3_API AddPoint(void* self, int32_t offset, double value, int32_t* idx) {
     Queue* q = AsQueue(self);
-    if (q->count == ParameterChanges::kMaxPoints) return V3_FALSE;
+    if (q->count == ParameterChanges::kMaxPoints) return vst3::kResultFalse;
     if (idx != nullptr) *idx = q->count;
     q->offsets[static_cast<std::size_t>(q->count)] = offset;
     q->values[static_cast<std::size_t>(q->count)] = value;
     ++q->count;
-    return V3_OK;
+    return vst3::kResultOk;
   }
 
   static constexpr v3_param_changes_cpp kChangesVtbl{{QueryChanges, NoRef, NoRef}, {Count, Data, AddData}};
@@ -210,32 +210,32 @@ bool ParameterChanges::Add(v3_param_id id, int32_t sampleOffset, double value) n
 struct AttributeListCalls {
   static AttributeList* Self(void* self) { return static_cast<AttributeList::Face*>(self)->owner; }
   static v3_result V3_API Query(void* self, const v3_tuid iid, void** obj) {
-    if (obj == nullptr) return V3_INVALID_ARG;
+    if (obj == nullptr) return vst3::kResultInvalidArg;
     if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_attribute_list_iid)) {
       *obj = self;
-      return V3_OK;
+      return vst3::kResultOk;
     }
     *obj = nullptr;
-    return V3_NO_INTERFACE;
+    return vst3::kResultNoInterface;
   }
-  static v3_result V3_API Unsupported(void*, const char*, int64_t) { return V3_FALSE; }
-  static v3_result V3_API UnsupportedGetInt(void*, const char*, int64_t*) { return V3_FALSE; }
-  static v3_result V3_API UnsupportedFloat(void*, const char*, double) { return V3_FALSE; }
-  static v3_result V3_API UnsupportedGetFloat(void*, const char*, double*) { return V3_FALSE; }
-  static v3_result V3_API SetString(void*, const char*, const int16_t*) { return V3_FALSE; }
+  static v3_result V3_API Unsupported(void*, const char*, int64_t) { return vst3::kResultFalse; }
+  static v3_result V3_API UnsupportedGetInt(void*, const char*, int64_t*) { return vst3::kResultFalse; }
+  static v3_result V3_API UnsupportedFloat(void*, const char*, double) { return vst3::kResultFalse; }
+  static v3_result V3_API UnsupportedGetFloat(void*, const char*, double*) { return vst3::kResultFalse; }
+  static v3_result V3_API SetString(void*, const char*, const int16_t*) { return vst3::kResultFalse; }
   // size is in bytes, as the interface defines it.
   static v3_result V3_API GetString(void* self, const char* id, int16_t* out, uint32_t size) {
-    if (id == nullptr || out == nullptr || size < sizeof(int16_t)) return V3_INVALID_ARG;
+    if (id == nullptr || out == nullptr || size < sizeof(int16_t)) return vst3::kResultInvalidArg;
     const auto& strings = Self(self)->strings_;
     const auto it = strings.find(id);
-    if (it == strings.end()) return V3_FALSE;
+    if (it == strings.end()) return vst3::kResultFalse;
     const std::size_t units = std::min<std::size_t>(it->second.size(), size / sizeof(int16_t) - 1);
     std::copy_n(it->second.begin(), units, out);
     out[units] = 0;
-    return V3_OK;
+    return vst3::kResultOk;
   }
-  static v3_result V3_API SetBinary(void*, const char*, const void*, uint32_t) { return V3_FALSE; }
-  static v3_result V3_API GetBinary(void*, const char*, const void**, uint32_t*) { return V3_FALSE; }
+  static v3_result V3_API SetBinary(void*, const char*, const void*, uint32_t) { return vst3::kResultFalse; }
+  static v3_result V3_API GetBinary(void*, const char*, const void**, uint32_t*) { return vst3::kResultFalse; }
   static constexpr v3_attribute_list_cpp kVtbl{
       {Query, NoRef, NoRef},
       {Unsupported, UnsupportedGetInt, UnsupportedFloat, UnsupportedGetFloat, SetString, GetString, SetBinary,

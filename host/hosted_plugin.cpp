@@ -10,17 +10,20 @@ HostedPlugin::HostedPlugin(const Vst3Module& module, const std::string& hostName
   const v3_class_info_2 cls = module.FirstEffectClass();
   auto** factory = module.Factory();
   void* obj = nullptr;
-  if (vst3::Vtbl(factory)->create_instance(factory, cls.class_id, v3_component_iid, &obj) != V3_OK || obj == nullptr)
+  if (vst3::Vtbl(factory)->create_instance(factory, cls.class_id, v3_component_iid, &obj) != vst3::kResultOk ||
+      obj == nullptr)
     throw ModuleError(std::string("cannot create an instance of ") + cls.name);
   component_ = static_cast<v3_component**>(obj);
-  if (v3_cpp_obj_initialize(component_, app_.AsUnknown()) != V3_OK) {
+  if (v3_cpp_obj_initialize(component_, app_.AsUnknown()) != vst3::kResultOk) {
     vst3::Release(component_);
     throw ModuleError(std::string("instance of ") + cls.name + " failed to initialise");
   }
   void* p = nullptr;
-  if (vst3::QueryInterface(component_, v3_audio_processor_iid, &p) == V3_OK) processor_ = static_cast<v3_audio_processor**>(p);
+  if (vst3::QueryInterface(component_, v3_audio_processor_iid, &p) == vst3::kResultOk)
+    processor_ = static_cast<v3_audio_processor**>(p);
   p = nullptr;
-  if (vst3::QueryInterface(component_, v3_edit_controller_iid, &p) == V3_OK) controller_ = static_cast<v3_edit_controller**>(p);
+  if (vst3::QueryInterface(component_, v3_edit_controller_iid, &p) == vst3::kResultOk)
+    controller_ = static_cast<v3_edit_controller**>(p);
   if (processor_ == nullptr || controller_ == nullptr) {
     if (processor_) vst3::Release(processor_);
     if (controller_) vst3::Release(controller_);
@@ -41,7 +44,7 @@ HostedPlugin::~HostedPlugin() {
 bool HostedPlugin::SetChannels(int32_t channels) {
   v3_speaker_arrangement arr = channels == 1 ? vst3::kSpeakerMono : channels == 2 ? vst3::kSpeakerStereo : 0;
   v3_speaker_arrangement in = arr, out = arr;
-  return vst3::Vtbl(processor_)->set_bus_arrangements(processor_, &in, 1, &out, 1) == V3_OK;
+  return vst3::Vtbl(processor_)->set_bus_arrangements(processor_, &in, 1, &out, 1) == vst3::kResultOk;
 }
 
 bool HostedPlugin::Start(double sampleRate, int32_t maxBlock, bool doubles) {
@@ -49,8 +52,8 @@ bool HostedPlugin::Start(double sampleRate, int32_t maxBlock, bool doubles) {
   sampleSize_ = doubles ? V3_SAMPLE_64 : V3_SAMPLE_32;
   sampleRate_ = sampleRate;
   v3_process_setup setup{V3_OFFLINE, sampleSize_, maxBlock, sampleRate};
-  if (vst3::Vtbl(processor_)->setup_processing(processor_, &setup) != V3_OK) return false;
-  if (vst3::Vtbl(component_)->set_active(component_, 1) != V3_OK) return false;
+  if (vst3::Vtbl(processor_)->setup_processing(processor_, &setup) != vst3::kResultOk) return false;
+  if (vst3::Vtbl(component_)->set_active(component_, 1) != vst3::kResultOk) return false;
   active_ = true;
   vst3::Vtbl(processor_)->set_processing(processor_, 1);
   return true;
@@ -68,7 +71,7 @@ std::vector<HostParameter> HostedPlugin::Parameters() const {
   const int32_t count = vst3::Vtbl(controller_)->get_parameter_count(controller_);
   for (int32_t i = 0; i < count; ++i) {
     v3_param_info info{};
-    if (vst3::Vtbl(controller_)->get_parameter_info(controller_, i, &info) != V3_OK) continue;
+    if (vst3::Vtbl(controller_)->get_parameter_info(controller_, i, &info) != vst3::kResultOk) continue;
     result.push_back({info.param_id, vst3::Utf16ToUtf8(info.title), vst3::Utf16ToUtf8(info.units),
                       info.step_count, info.default_normalised_value, info.flags});
   }
@@ -99,14 +102,15 @@ std::optional<double> HostedPlugin::NormalisedFromText(v3_param_id id, const std
   v3_str_128 utf16{};
   vst3::Utf8ToUtf16(text, utf16);
   double value = 0.0;
-  if (vst3::Vtbl(controller_)->get_parameter_value_for_string(controller_, id, utf16, &value) != V3_OK)
+  if (vst3::Vtbl(controller_)->get_parameter_value_for_string(controller_, id, utf16, &value) != vst3::kResultOk)
     return std::nullopt;
   return value;
 }
 
 std::string HostedPlugin::TextFromNormalised(v3_param_id id, double normalised) const {
   v3_str_128 utf16{};
-  if (vst3::Vtbl(controller_)->get_parameter_string_for_value(controller_, id, normalised, utf16) != V3_OK) return {};
+  if (vst3::Vtbl(controller_)->get_parameter_string_for_value(controller_, id, normalised, utf16) != vst3::kResultOk)
+    return {};
   return vst3::Utf16ToUtf8(utf16);
 }
 
@@ -170,20 +174,20 @@ v3_result HostedPlugin::Flush() {
 
 std::optional<std::vector<uint8_t>> HostedPlugin::SaveState() {
   MemoryStream stream;
-  if (vst3::Vtbl(component_)->get_state(component_, stream.AsStream()) != V3_OK) return std::nullopt;
+  if (vst3::Vtbl(component_)->get_state(component_, stream.AsStream()) != vst3::kResultOk) return std::nullopt;
   return stream.Bytes();
 }
 
 bool HostedPlugin::LoadState(const std::vector<uint8_t>& bytes, int32_t maxTransfer) {
   MemoryStream stream(bytes, maxTransfer);
-  if (vst3::Vtbl(component_)->set_state(component_, stream.AsStream()) != V3_OK) return false;
+  if (vst3::Vtbl(component_)->set_state(component_, stream.AsStream()) != vst3::kResultOk) return false;
   MemoryStream again(bytes, maxTransfer);
-  return vst3::Vtbl(controller_)->set_component_state(controller_, again.AsStream()) == V3_OK;
+  return vst3::Vtbl(controller_)->set_component_state(controller_, again.AsStream()) == vst3::kResultOk;
 }
 
 void HostedPlugin::SetTrackName(const std::string& name) {
   void* listener = nullptr;
-  if (vst3::QueryInterface(component_, vst3::kInfoListenerIid, &listener) != V3_OK) return;
+  if (vst3::QueryInterface(component_, vst3::kInfoListenerIid, &listener) != vst3::kResultOk) return;
   AttributeList list;
   list.SetString(vst3::kChannelNameKey, name);
   auto** typed = static_cast<vst3::InfoListener**>(listener);

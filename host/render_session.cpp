@@ -78,7 +78,8 @@ void RenderSession::PlayOnce(bool playing, AudioData* output, const std::string&
       in[c] = input_.channels[c].data() + start;
       out[c] = output ? output->channels[c].data() + start : scratch[c].data();
     }
-    if (plugin_.Process(const_cast<float* const*>(in.data()), out.data(), channels, n, {.playing = playing}) != V3_OK)
+    if (plugin_.Process(const_cast<float* const*>(in.data()), out.data(), channels, n, {.playing = playing}) !=
+        vst3::kResultOk)
       throw SessionError("the plug-in failed to process a block");
     if (progress) progress(phase, static_cast<double>(start + n) / static_cast<double>(frames));
   }

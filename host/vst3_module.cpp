@@ -41,17 +41,17 @@ void* Vst3Module::Symbol(const char* name) const { return module_library::Symbol
 
 v3_class_info_2 Vst3Module::FirstEffectClass() const {
   void* f2 = nullptr;
-  const bool hasV2 = vst3::QueryInterface(factory_, v3_plugin_factory_2_iid, &f2) == V3_OK && f2 != nullptr;
+  const bool hasV2 = vst3::QueryInterface(factory_, v3_plugin_factory_2_iid, &f2) == vst3::kResultOk && f2 != nullptr;
   auto** factory = reinterpret_cast<v3_plugin_factory**>(factory_);
   const int32_t count = vst3::Vtbl(factory)->num_classes(factory);
   for (int32_t i = 0; i < count; ++i) {
     v3_class_info_2 info{};
     if (hasV2) {
       auto** v2 = static_cast<v3_plugin_factory_2**>(f2);
-      if (vst3::Vtbl(v2)->get_class_info_2(v2, i, &info) != V3_OK) continue;
+      if (vst3::Vtbl(v2)->get_class_info_2(v2, i, &info) != vst3::kResultOk) continue;
     } else {
       v3_class_info basic{};
-      if (vst3::Vtbl(factory)->get_class_info(factory, i, &basic) != V3_OK) continue;
+      if (vst3::Vtbl(factory)->get_class_info(factory, i, &basic) != vst3::kResultOk) continue;
       std::memcpy(info.class_id, basic.class_id, sizeof(v3_tuid));
       std::memcpy(info.category, basic.category, sizeof info.category);
       std::memcpy(info.name, basic.name, sizeof info.name);

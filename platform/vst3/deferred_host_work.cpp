@@ -4,13 +4,13 @@ namespace vardel::vst3 {
 namespace {
 
 v3_result V3_API TimerQuery(void* self, const v3_tuid iid, void** obj) {
-  if (obj == nullptr) return V3_INVALID_ARG;
+  if (obj == nullptr) return kResultInvalidArg;
   if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_timer_handler_iid)) {
     *obj = self;
-    return V3_OK;
+    return kResultOk;
   }
   *obj = nullptr;
-  return V3_NO_INTERFACE;
+  return kResultNoInterface;
 }
 // The timer lives inside its owner and is unregistered before the owner goes: the host's
 // references never decide its lifetime.
@@ -30,9 +30,9 @@ DeferredHostWork::~DeferredHostWork() { Detach(); }
 void DeferredHostWork::FindRunLoop(void* hostObject) {
   if (runLoop_ != nullptr || hostObject == nullptr) return;
   void* found = nullptr;
-  if (QueryInterface(hostObject, v3_run_loop_iid, &found) != V3_OK || found == nullptr) return;
+  if (QueryInterface(hostObject, v3_run_loop_iid, &found) != kResultOk || found == nullptr) return;
   auto** loop = static_cast<v3_run_loop**>(found);
-  if (Vtbl(loop)->register_timer(loop, reinterpret_cast<v3_timer_handler**>(&timer_), kTimerPeriodMs) != V3_OK) {
+  if (Vtbl(loop)->register_timer(loop, reinterpret_cast<v3_timer_handler**>(&timer_), kTimerPeriodMs) != kResultOk) {
     Release(loop);
     return;
   }

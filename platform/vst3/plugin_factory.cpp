@@ -28,15 +28,15 @@ Factory* gFactory = nullptr;  // guarded by FactoryMutex()
 Factory* Self(void* self) { return static_cast<Factory*>(self); }
 
 v3_result V3_API QueryFactory(void* self, const v3_tuid iid, void** obj) {
-  if (obj == nullptr) return V3_INVALID_ARG;
+  if (obj == nullptr) return kResultInvalidArg;
   if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_plugin_factory_iid) ||
       v3_tuid_match(iid, v3_plugin_factory_2_iid) || v3_tuid_match(iid, v3_plugin_factory_3_iid)) {
     Self(self)->refs.fetch_add(1, std::memory_order_relaxed);
     *obj = self;
-    return V3_OK;
+    return kResultOk;
   }
   *obj = nullptr;
-  return V3_NO_INTERFACE;
+  return kResultNoInterface;
 }
 
 uint32_t V3_API RefFactory(void* self) { return Self(self)->refs.fetch_add(1, std::memory_order_relaxed) + 1; }
@@ -52,41 +52,41 @@ uint32_t V3_API UnrefFactory(void* self) {
 }
 
 v3_result V3_API GetFactoryInfo(void*, v3_factory_info* info) {
-  if (info == nullptr) return V3_INVALID_ARG;
+  if (info == nullptr) return kResultInvalidArg;
   const VendorInfo& vendor = ModuleClass().vendor;
   std::memset(info, 0, sizeof(*info));
   CopyCString(vendor.vendor, info->vendor, sizeof info->vendor);
   CopyCString(vendor.url, info->url, sizeof info->url);
   CopyCString(vendor.email, info->email, sizeof info->email);
   info->flags = kFactoryUnicode;
-  return V3_OK;
+  return kResultOk;
 }
 
 int32_t V3_API CountClasses(void*) { return 1; }
 
 v3_result V3_API GetClassInfo(void*, int32_t idx, v3_class_info* info) {
-  if (info == nullptr || idx != 0) return V3_INVALID_ARG;
+  if (info == nullptr || idx != 0) return kResultInvalidArg;
   std::memset(info, 0, sizeof(*info));
   ModuleClassId(info->class_id);
   info->cardinality = kManyInstances;
   CopyCString(kAudioEffectCategory, info->category, sizeof info->category);
   CopyCString(ModuleClass().name, info->name, sizeof info->name);
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result V3_API CreateInstance(void*, const v3_tuid classId, const v3_tuid iid, void** instance) {
-  if (instance == nullptr || classId == nullptr || iid == nullptr) return V3_INVALID_ARG;
+  if (instance == nullptr || classId == nullptr || iid == nullptr) return kResultInvalidArg;
   *instance = nullptr;
   v3_tuid ours;
   ModuleClassId(ours);
-  if (!v3_tuid_match(classId, ours)) return V3_NO_INTERFACE;
+  if (!v3_tuid_match(classId, ours)) return kResultNoInterface;
   PluginInstance* object = nullptr;
   try {
     object = new PluginInstance(ModuleClass().create(), ModuleClass().editorView);
   } catch (const std::bad_alloc&) {
-    return V3_NOMEM;
+    return kResultOutOfMemory;
   } catch (...) {
-    return V3_INTERNAL_ERR;
+    return kResultInternalError;
   }
   const v3_result result = object->QueryInterface(iid, instance);
   object->Release();  // the interface handed out, if any, now holds the only reference
@@ -106,7 +106,7 @@ void PutText(std::string_view text, int16_t (&out)[N]) {
 
 template <typename ClassInfo>
 v3_result FillClassInfo(int32_t idx, ClassInfo* info) {
-  if (info == nullptr || idx != 0) return V3_INVALID_ARG;
+  if (info == nullptr || idx != 0) return kResultInvalidArg;
   const PluginClass& cls = ModuleClass();
   std::memset(info, 0, sizeof(*info));
   ModuleClassId(info->class_id);
@@ -117,7 +117,7 @@ v3_result FillClassInfo(int32_t idx, ClassInfo* info) {
   PutText(cls.subCategories, info->sub_categories);
   PutText(cls.version, info->version);
   PutText(kSdkVersion, info->sdk_version);
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result V3_API GetClassInfo2(void*, int32_t idx, v3_class_info_2* info) { return FillClassInfo(idx, info); }
@@ -125,7 +125,7 @@ v3_result V3_API GetClassInfo2(void*, int32_t idx, v3_class_info_2* info) { retu
 v3_result V3_API GetClassInfoUtf16(void*, int32_t idx, v3_class_info_3* info) { return FillClassInfo(idx, info); }
 
 // The host context is offered for instances to use; ours ask their own host in initialize.
-v3_result V3_API SetHostContext(void*, v3_funknown**) { return V3_OK; }
+v3_result V3_API SetHostContext(void*, v3_funknown**) { return kResultOk; }
 
 const v3_plugin_factory_cpp kFactoryVtbl{
     {QueryFactory, RefFactory, UnrefFactory},

@@ -36,13 +36,13 @@ const v3_component_cpp kComponentVtbl{
     kUnknown,
     kPluginBase,
     {
-        [](void*, v3_tuid) -> v3_result { return V3_NOT_IMPLEMENTED; },  // no separate controller class
-        [](void*, int32_t) -> v3_result { return V3_NOT_IMPLEMENTED; },
+        [](void*, v3_tuid) -> v3_result { return kResultNotImplemented; },  // no separate controller class
+        [](void*, int32_t) -> v3_result { return kResultNotImplemented; },
         [](void* self, int32_t media, int32_t dir) { return Owner(self)->BusCount(media, dir); },
         [](void* self, int32_t media, int32_t dir, int32_t idx, v3_bus_info* info) {
           return Owner(self)->BusInfo(media, dir, idx, info);
         },
-        [](void*, v3_routing_info*, v3_routing_info*) -> v3_result { return V3_NOT_IMPLEMENTED; },
+        [](void*, v3_routing_info*, v3_routing_info*) -> v3_result { return kResultNotImplemented; },
         [](void* self, int32_t media, int32_t dir, int32_t idx, v3_bool state) {
           return Owner(self)->ActivateBus(media, dir, idx, state != 0);
         },
@@ -61,7 +61,7 @@ const v3_audio_processor_cpp kProcessorVtbl{
           return Owner(self)->BusArrangement(dir, idx, arr);
         },
         [](void*, int32_t size) -> v3_result {
-          return size == V3_SAMPLE_32 || size == V3_SAMPLE_64 ? V3_OK : V3_FALSE;
+          return size == V3_SAMPLE_32 || size == V3_SAMPLE_64 ? kResultOk : kResultFalse;
         },
         [](void* self) { return Owner(self)->LatencySamples(); },
         [](void* self, v3_process_setup* setup) { return Owner(self)->SetupProcessing(setup); },
@@ -76,12 +76,12 @@ const v3_edit_controller_cpp kControllerVtbl{
     {
         // One object holds both halves, so the component's state is already applied.
         [](void* self, v3_bstream** stream) -> v3_result {
-          if (stream == nullptr) return V3_INVALID_ARG;
+          if (stream == nullptr) return kResultInvalidArg;
           Owner(self)->SyncHostValuesFromPlugin();
-          return V3_OK;
+          return kResultOk;
         },
-        [](void*, v3_bstream** stream) -> v3_result { return stream ? V3_OK : V3_INVALID_ARG; },  // no own state
-        [](void*, v3_bstream** stream) -> v3_result { return stream ? V3_OK : V3_INVALID_ARG; },
+        [](void*, v3_bstream** stream) -> v3_result { return stream ? kResultOk : kResultInvalidArg; },  // no own state
+        [](void*, v3_bstream** stream) -> v3_result { return stream ? kResultOk : kResultInvalidArg; },
         // The reads a host makes from its UI thread to show values: work deferred out of an
         // earlier call runs first, when no run loop of the host runs it.
         [](void* self) {
@@ -125,17 +125,17 @@ const v3_unit_information_cpp kUnitInfoVtbl{
         [](void* self, int32_t list, int32_t program, v3_str_128 name) {
           return Owner(self)->ProgramName(list, program, name);
         },
-        [](void*, int32_t, int32_t, const char*, v3_str_128) -> v3_result { return V3_FALSE; },
-        [](void*, int32_t, int32_t) -> v3_result { return V3_FALSE; },
-        [](void*, int32_t, int32_t, int16_t, v3_str_128) -> v3_result { return V3_FALSE; },
+        [](void*, int32_t, int32_t, const char*, v3_str_128) -> v3_result { return kResultFalse; },
+        [](void*, int32_t, int32_t) -> v3_result { return kResultFalse; },
+        [](void*, int32_t, int32_t, int16_t, v3_str_128) -> v3_result { return kResultFalse; },
         [](void*) -> int32_t { return kRootUnitId; },
-        [](void*, int32_t unit) -> v3_result { return unit == kRootUnitId ? V3_OK : V3_INVALID_ARG; },
+        [](void*, int32_t unit) -> v3_result { return unit == kRootUnitId ? kResultOk : kResultInvalidArg; },
         [](void*, int32_t, int32_t, int32_t, int32_t, int32_t* unit) -> v3_result {
-          if (unit == nullptr) return V3_INVALID_ARG;
+          if (unit == nullptr) return kResultInvalidArg;
           *unit = kRootUnitId;
-          return V3_OK;
+          return kResultOk;
         },
-        [](void*, int32_t, int32_t, v3_bstream**) -> v3_result { return V3_NOT_IMPLEMENTED; },
+        [](void*, int32_t, int32_t, v3_bstream**) -> v3_result { return kResultNotImplemented; },
     }};
 
 const InfoListenerVtbl kInfoListenerVtbl{
@@ -186,7 +186,7 @@ void PluginInstance::EndEdit(int32_t index) {
 }
 
 v3_result PluginInstance::QueryInterface(const v3_tuid iid, void** obj) {
-  if (obj == nullptr) return V3_INVALID_ARG;
+  if (obj == nullptr) return kResultInvalidArg;
   Face* face = nullptr;
   if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_plugin_base_iid) ||
       v3_tuid_match(iid, v3_component_iid)) {
@@ -204,11 +204,11 @@ v3_result PluginInstance::QueryInterface(const v3_tuid iid, void** obj) {
   }
   if (face == nullptr) {
     *obj = nullptr;
-    return V3_NO_INTERFACE;
+    return kResultNoInterface;
   }
   AddRef();
   *obj = face;
-  return V3_OK;
+  return kResultOk;
 }
 
 uint32_t PluginInstance::AddRef() noexcept { return refCount_.fetch_add(1, std::memory_order_relaxed) + 1; }
@@ -223,24 +223,24 @@ uint32_t PluginInstance::Release() noexcept {
 
 v3_result PluginInstance::Initialize(v3_funknown** context) {
   // Single-component hosts may initialise through the component and the controller alike.
-  if (initialized_) return V3_OK;
+  if (initialized_) return kResultOk;
   initialized_ = true;
-  if (context == nullptr) return V3_OK;
+  if (context == nullptr) return kResultOk;
   vst3::AddRef(context);
   hostContext_ = context;
   deferred_.FindRunLoop(context);
   void* app = nullptr;
-  if (vst3::QueryInterface(context, v3_host_application_iid, &app) == V3_OK && app != nullptr) {
+  if (vst3::QueryInterface(context, v3_host_application_iid, &app) == kResultOk && app != nullptr) {
     auto** host = static_cast<v3_host_application**>(app);
     v3_str_128 name{};
     try {
-      if (Vtbl(host)->get_name(host, name) == V3_OK) plugin_->SetHostName(Utf16ToUtf8(name));
+      if (Vtbl(host)->get_name(host, name) == kResultOk) plugin_->SetHostName(Utf16ToUtf8(name));
     } catch (...) {
       // A host name that cannot be stored leaves the host unidentified.
     }
     vst3::Release(host);
   }
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result PluginInstance::Terminate() {
@@ -254,7 +254,7 @@ v3_result PluginInstance::Terminate() {
     hostContext_ = nullptr;
   }
   initialized_ = false;
-  return V3_OK;
+  return kResultOk;
 }
 
 // --- IComponent --------------------------------------------------------------------------------
@@ -265,7 +265,7 @@ int32_t PluginInstance::BusCount(int32_t mediaType, int32_t direction) const {
 
 v3_result PluginInstance::BusInfo(int32_t mediaType, int32_t direction, int32_t index, v3_bus_info* info) const {
   if (info == nullptr || !IsAudio(mediaType) || index != 0 || (direction != V3_INPUT && direction != V3_OUTPUT))
-    return V3_INVALID_ARG;
+    return kResultInvalidArg;
   std::memset(info, 0, sizeof(*info));
   info->media_type = V3_AUDIO;
   info->direction = direction;
@@ -273,28 +273,28 @@ v3_result PluginInstance::BusInfo(int32_t mediaType, int32_t direction, int32_t 
   Utf8ToUtf16(direction == V3_INPUT ? "Input" : "Output", info->bus_name);
   info->bus_type = V3_MAIN;
   info->flags = V3_DEFAULT_ACTIVE;
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result PluginInstance::ActivateBus(int32_t mediaType, int32_t direction, int32_t index, bool state) {
-  if (!IsAudio(mediaType) || index != 0) return V3_INVALID_ARG;
+  if (!IsAudio(mediaType) || index != 0) return kResultInvalidArg;
   if (direction == V3_INPUT) {
     inputBusActive_ = state;
   } else if (direction == V3_OUTPUT) {
     outputBusActive_ = state;
   } else {
-    return V3_INVALID_ARG;
+    return kResultInvalidArg;
   }
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result PluginInstance::SetActive(bool state) {
   active_.store(state, std::memory_order_release);
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result PluginInstance::GetState(v3_bstream** stream) {
-  if (stream == nullptr) return V3_INVALID_ARG;
+  if (stream == nullptr) return kResultInvalidArg;
   try {
     std::vector<uint8_t> chunk;
     const bool written = plugin_->WriteState(chunk);
@@ -306,17 +306,17 @@ v3_result PluginInstance::GetState(v3_bstream** stream) {
     while (done < chunk.size()) {
       const auto ask = static_cast<int32_t>(std::min<std::size_t>(chunk.size() - done, 1u << 30));
       int32_t wrote = 0;
-      if (Vtbl(stream)->write(stream, chunk.data() + done, ask, &wrote) != V3_OK || wrote <= 0) return V3_FALSE;
+      if (Vtbl(stream)->write(stream, chunk.data() + done, ask, &wrote) != kResultOk || wrote <= 0) return kResultFalse;
       done += static_cast<std::size_t>(std::min(wrote, ask));
     }
-    return written ? V3_OK : V3_FALSE;
+    return written ? kResultOk : kResultFalse;
   } catch (...) {
-    return V3_INTERNAL_ERR;
+    return kResultInternalError;
   }
 }
 
 v3_result PluginInstance::SetState(v3_bstream** stream) {
-  if (stream == nullptr) return V3_INVALID_ARG;
+  if (stream == nullptr) return kResultInvalidArg;
   // A state larger than this is not ours; stop before a broken stream exhausts memory.
   constexpr std::size_t kMaxStateBytes = std::size_t{1} << 28;
   try {
@@ -325,20 +325,20 @@ v3_result PluginInstance::SetState(v3_bstream** stream) {
     // Streams may return fewer bytes than asked before their end: read until one returns none.
     for (;;) {
       int32_t got = 0;
-      if (Vtbl(stream)->read(stream, block, sizeof block, &got) != V3_OK || got <= 0) break;
+      if (Vtbl(stream)->read(stream, block, sizeof block, &got) != kResultOk || got <= 0) break;
       chunk.insert(chunk.end(), block, block + std::min<int32_t>(got, sizeof block));
-      if (chunk.size() > kMaxStateBytes) return V3_FALSE;
+      if (chunk.size() > kMaxStateBytes) return kResultFalse;
     }
     const int32_t pos = plugin_->ReadState(chunk, 0);
-    if (pos < 0 || static_cast<int64_t>(pos) + 4 > static_cast<int64_t>(chunk.size())) return V3_FALSE;
+    if (pos < 0 || static_cast<int64_t>(pos) + 4 > static_cast<int64_t>(chunk.size())) return kResultFalse;
     int32_t flag = 0;
     std::memcpy(&flag, chunk.data() + pos, 4);
     SyncHostValuesFromPlugin();
     hostBypass_.store(flag != 0);
     plugin_->OnStateRestored();
-    return V3_OK;
+    return kResultOk;
   } catch (...) {
-    return V3_INTERNAL_ERR;
+    return kResultInternalError;
   }
 }
 
@@ -346,48 +346,50 @@ v3_result PluginInstance::SetState(v3_bstream** stream) {
 
 v3_result PluginInstance::SetBusArrangements(const v3_speaker_arrangement* inputs, int32_t numInputs,
                                              const v3_speaker_arrangement* outputs, int32_t numOutputs) {
-  if (active_.load(std::memory_order_acquire)) return V3_FALSE;
-  if (numInputs != 1 || numOutputs != 1 || inputs == nullptr || outputs == nullptr) return V3_FALSE;
-  if (inputs[0] != outputs[0]) return V3_FALSE;  // "1-1 2-2": as many outputs as inputs
+  if (active_.load(std::memory_order_acquire)) return kResultFalse;
+  if (numInputs != 1 || numOutputs != 1 || inputs == nullptr || outputs == nullptr) return kResultFalse;
+  if (inputs[0] != outputs[0]) return kResultFalse;  // "1-1 2-2": as many outputs as inputs
   if (inputs[0] == kSpeakerMono) {
     channels_ = 1;
   } else if (inputs[0] == kSpeakerStereo) {
     channels_ = 2;
   } else {
-    return V3_FALSE;
+    return kResultFalse;
   }
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result PluginInstance::BusArrangement(int32_t direction, int32_t index, v3_speaker_arrangement* arrangement) const {
-  if (arrangement == nullptr || index != 0 || (direction != V3_INPUT && direction != V3_OUTPUT)) return V3_INVALID_ARG;
+  if (arrangement == nullptr || index != 0 || (direction != V3_INPUT && direction != V3_OUTPUT))
+    return kResultInvalidArg;
   *arrangement = channels_ == 1 ? kSpeakerMono : kSpeakerStereo;
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result PluginInstance::SetupProcessing(const v3_process_setup* setup) {
-  if (setup == nullptr) return V3_INVALID_ARG;
+  if (setup == nullptr) return kResultInvalidArg;
   // Buffers are resized here; a host must not do this while the processor is active.
-  if (active_.load(std::memory_order_acquire)) return V3_FALSE;
-  if (!(setup->sample_rate > 0.0) || !std::isfinite(setup->sample_rate) || setup->max_block_size <= 0) return V3_INVALID_ARG;
-  if (setup->symbolic_sample_size != V3_SAMPLE_32 && setup->symbolic_sample_size != V3_SAMPLE_64) return V3_FALSE;
+  if (active_.load(std::memory_order_acquire)) return kResultFalse;
+  if (!(setup->sample_rate > 0.0) || !std::isfinite(setup->sample_rate) || setup->max_block_size <= 0)
+    return kResultInvalidArg;
+  if (setup->symbolic_sample_size != V3_SAMPLE_32 && setup->symbolic_sample_size != V3_SAMPLE_64) return kResultFalse;
   try {
     sampleSize_ = setup->symbolic_sample_size;
     bridge_.Prepare(setup->max_block_size);
     plugin_->SetupProcessing(setup->sample_rate, setup->max_block_size);
   } catch (...) {
-    return V3_NOMEM;
+    return kResultOutOfMemory;
   }
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result PluginInstance::SetProcessing(bool state) {
   processing_.store(state, std::memory_order_release);
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result PluginInstance::Process(v3_process_data* data) noexcept {
-  if (data == nullptr) return V3_INVALID_ARG;
+  if (data == nullptr) return kResultInvalidArg;
   ScopedDenormalFlush denormals;
   ApplyParameterChanges(data->input_params);
   if (announceValues_.exchange(false, std::memory_order_acq_rel)) AnnounceParameterValues(data->output_params);
@@ -419,7 +421,7 @@ v3_result PluginInstance::Process(v3_process_data* data) noexcept {
     }
     if (out != nullptr) out->channel_silence_bitset = outputChannels & ~audible;
   });
-  return V3_OK;
+  return kResultOk;
 }
 
 void PluginInstance::ApplyParameterChanges(v3_param_changes** changes) noexcept {
@@ -434,7 +436,7 @@ void PluginInstance::ApplyParameterChanges(v3_param_changes** changes) noexcept 
     // Only the last value of each parameter in a block matters to this plug-in.
     int32_t offset = 0;
     double value = 0.0;
-    if (Vtbl(queue)->get_point(queue, points - 1, &offset, &value) != V3_OK || !std::isfinite(value)) continue;
+    if (Vtbl(queue)->get_point(queue, points - 1, &offset, &value) != kResultOk || !std::isfinite(value)) continue;
     value = std::clamp(value, 0.0, 1.0);
     if (IsPluginParameter(id)) {
       plugin_->ApplyHostChange(static_cast<int32_t>(id), value, offset);
@@ -473,7 +475,7 @@ void PluginInstance::AnnounceParameterValues(v3_param_changes** changes) noexcep
 int32_t PluginInstance::ParameterCount() const { return pluginParams_ + 2; }
 
 v3_result PluginInstance::ParameterInfo(int32_t index, v3_param_info* info) const {
-  if (info == nullptr || index < 0 || index >= ParameterCount()) return V3_INVALID_ARG;
+  if (info == nullptr || index < 0 || index >= ParameterCount()) return kResultInvalidArg;
   std::memset(info, 0, sizeof(*info));
   info->unit_id = kRootUnitId;
   try {
@@ -500,13 +502,13 @@ v3_result PluginInstance::ParameterInfo(int32_t index, v3_param_info* info) cons
       info->flags = V3_PARAM_IS_LIST | V3_PARAM_PROGRAM_CHANGE;
     }
   } catch (...) {
-    return V3_INTERNAL_ERR;
+    return kResultInternalError;
   }
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result PluginInstance::StringForValue(v3_param_id id, double normalised, int16_t* out) const {
-  if (out == nullptr || !std::isfinite(normalised)) return V3_INVALID_ARG;
+  if (out == nullptr || !std::isfinite(normalised)) return kResultInvalidArg;
   normalised = std::clamp(normalised, 0.0, 1.0);
   try {
     std::string text;
@@ -517,44 +519,50 @@ v3_result PluginInstance::StringForValue(v3_param_id id, double normalised, int1
     } else if (id == kProgramParamId) {
       text = plugin_->PresetName(ProgramFromNormalised(normalised));
     } else {
-      return V3_INVALID_ARG;
+      return kResultInvalidArg;
     }
     Utf8ToUtf16(text, out, kString128Units);
   } catch (...) {
-    return V3_INTERNAL_ERR;
+    return kResultInternalError;
   }
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result PluginInstance::ValueForString(v3_param_id id, const int16_t* text, double* out) const {
-  if (text == nullptr || out == nullptr) return V3_INVALID_ARG;
+  if (text == nullptr || out == nullptr) return kResultInvalidArg;
   try {
     const std::string utf8 = Utf16ToUtf8(text, kString128Units);
     if (IsPluginParameter(id)) {
       const std::optional<double> value = plugin_->NormalisedFromText(static_cast<int32_t>(id), utf8);
-      if (!value) return V3_FALSE;
+      if (!value) return kResultFalse;
       *out = *value;
-      return V3_OK;
+      return kResultOk;
     }
     if (id == kHostBypassParamId) {
-      if (utf8 == "off" || utf8 == "0") { *out = 0.0; return V3_OK; }
-      if (utf8 == "on" || utf8 == "1") { *out = 1.0; return V3_OK; }
-      return V3_FALSE;
+      if (utf8 == "off" || utf8 == "0") {
+        *out = 0.0;
+        return kResultOk;
+      }
+      if (utf8 == "on" || utf8 == "1") {
+        *out = 1.0;
+        return kResultOk;
+      }
+      return kResultFalse;
     }
     if (id == kProgramParamId) {
       const int32_t count = plugin_->PresetCount();
       for (int32_t i = 0; i < count; ++i) {
         if (plugin_->PresetName(i) == utf8) {
           *out = count > 1 ? static_cast<double>(i) / (count - 1) : 0.0;
-          return V3_OK;
+          return kResultOk;
         }
       }
-      return V3_FALSE;
+      return kResultFalse;
     }
   } catch (...) {
-    return V3_INTERNAL_ERR;
+    return kResultInternalError;
   }
-  return V3_INVALID_ARG;
+  return kResultInvalidArg;
 }
 
 double PluginInstance::ToPlain(v3_param_id id, double normalised) const {
@@ -587,7 +595,7 @@ double PluginInstance::HostParameterValue(v3_param_id id) const {
 }
 
 v3_result PluginInstance::SetHostParameterValue(v3_param_id id, double normalised) {
-  if (!std::isfinite(normalised)) return V3_INVALID_ARG;
+  if (!std::isfinite(normalised)) return kResultInvalidArg;
   normalised = std::clamp(normalised, 0.0, 1.0);
   if (IsPluginParameter(id)) {
     // The host's side only: the value reaches the plug-in with the next block's changes. The
@@ -597,20 +605,20 @@ v3_result PluginInstance::SetHostParameterValue(v3_param_id id, double normalise
       plugin_->OnHostParameterSet(static_cast<int32_t>(id), normalised);
     } catch (...) {
     }
-    return V3_OK;
+    return kResultOk;
   }
   if (id == kHostBypassParamId) {
     hostBypass_.store(normalised >= 0.5);
-    return V3_OK;
+    return kResultOk;
   }
   if (id == kProgramParamId) {
     try {
-      return SelectProgram(ProgramFromNormalised(normalised), true) ? V3_OK : V3_FALSE;
+      return SelectProgram(ProgramFromNormalised(normalised), true) ? kResultOk : kResultFalse;
     } catch (...) {
-      return V3_INTERNAL_ERR;
+      return kResultInternalError;
     }
   }
-  return V3_INVALID_ARG;
+  return kResultInvalidArg;
 }
 
 v3_result PluginInstance::SetComponentHandler(v3_component_handler** handler) {
@@ -619,7 +627,7 @@ v3_result PluginInstance::SetComponentHandler(v3_component_handler** handler) {
   handler_ = handler;
   // Some hosts (Ardour) offer their run loop through the handler rather than the context.
   deferred_.FindRunLoop(handler);
-  return V3_OK;
+  return kResultOk;
 }
 
 void PluginInstance::RunDeferredFromHostCall() { deferred_.RunFromHostCall(); }
@@ -673,48 +681,48 @@ v3_plugin_view** PluginInstance::CreateView(const char* name) {
 // --- IUnitInfo ---------------------------------------------------------------------------------
 
 v3_result PluginInstance::UnitInfo(int32_t index, v3_unit_info* info) const {
-  if (info == nullptr || index != 0) return V3_INVALID_ARG;
+  if (info == nullptr || index != 0) return kResultInvalidArg;
   std::memset(info, 0, sizeof(*info));
   info->id = kRootUnitId;
   info->parent_unit_id = -1;
   Utf8ToUtf16("Root", info->name);
   info->program_list_id = kProgramListId;
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result PluginInstance::ProgramListInfo(int32_t index, v3_program_list_info* info) const {
-  if (info == nullptr || index != 0) return V3_INVALID_ARG;
+  if (info == nullptr || index != 0) return kResultInvalidArg;
   std::memset(info, 0, sizeof(*info));
   info->id = kProgramListId;
   Utf8ToUtf16("Presets", info->name);
   info->programCount = plugin_->PresetCount();
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result PluginInstance::ProgramName(int32_t listId, int32_t program, int16_t* name) const {
   if (name == nullptr || listId != kProgramListId || program < 0 || program >= plugin_->PresetCount())
-    return V3_INVALID_ARG;
+    return kResultInvalidArg;
   try {
     Utf8ToUtf16(plugin_->PresetName(program), name, kString128Units);
   } catch (...) {
-    return V3_INTERNAL_ERR;
+    return kResultInternalError;
   }
-  return V3_OK;
+  return kResultOk;
 }
 
 // --- IInfoListener -----------------------------------------------------------------------------
 
 v3_result PluginInstance::SetChannelContextInfos(v3_attribute_list** list) {
-  if (list == nullptr) return V3_INVALID_ARG;
+  if (list == nullptr) return kResultInvalidArg;
   v3_str_128 name{};
-  if (Vtbl(list)->get_string(list, kChannelNameKey, name, sizeof name) == V3_OK) {
+  if (Vtbl(list)->get_string(list, kChannelNameKey, name, sizeof name) == kResultOk) {
     try {
       plugin_->SetTrackName(Utf16ToUtf8(name));
     } catch (...) {
-      return V3_INTERNAL_ERR;
+      return kResultInternalError;
     }
   }
-  return V3_OK;
+  return kResultOk;
 }
 
 }  // namespace vardel::vst3

@@ -28,6 +28,19 @@ inline constexpr v3_tuid kInfoListenerIid = V3_ID(0x0F194781, 0x8D984ADA, 0xBBA0
 // Attribute key under which the host passes the track name as a UTF-16 string.
 inline constexpr const char* kChannelNameKey = "channel name";
 
+// The results every method returns. travesty declares them in an unnamed enum that, on Windows,
+// takes COM's values: those do not fit an int, so the enum is unsigned there while the interface
+// returns a signed v3_result. These carry the same bits in the interface's own type.
+inline constexpr v3_result kResultOk = V3_OK;
+inline constexpr v3_result kResultTrue = V3_TRUE;
+inline constexpr v3_result kResultFalse = V3_FALSE;
+inline constexpr v3_result kResultNoInterface = static_cast<v3_result>(V3_NO_INTERFACE);
+inline constexpr v3_result kResultInvalidArg = static_cast<v3_result>(V3_INVALID_ARG);
+inline constexpr v3_result kResultNotImplemented = static_cast<v3_result>(V3_NOT_IMPLEMENTED);
+inline constexpr v3_result kResultInternalError = static_cast<v3_result>(V3_INTERNAL_ERR);
+inline constexpr v3_result kResultNotInitialized = static_cast<v3_result>(V3_NOT_INITIALIZED);
+inline constexpr v3_result kResultOutOfMemory = static_cast<v3_result>(V3_NOMEM);
+
 inline constexpr v3_speaker_arrangement kSpeakerMono = V3_SPEAKER_M;
 inline constexpr v3_speaker_arrangement kSpeakerStereo = V3_SPEAKER_L | V3_SPEAKER_R;
 

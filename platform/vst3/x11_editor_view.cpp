@@ -123,14 +123,14 @@ public:
   }
 
   v3_result IsPlatformTypeSupported(const char* type) const {
-    return type != nullptr && std::strcmp(type, V3_VIEW_PLATFORM_TYPE_X11) == 0 ? V3_OK : V3_FALSE;
+    return type != nullptr && std::strcmp(type, V3_VIEW_PLATFORM_TYPE_X11) == 0 ? kResultOk : kResultFalse;
   }
   v3_result Attached(void* parent, const char* type);
   v3_result Removed();
   v3_result GetSize(v3_view_rect* rect) const;
   v3_result OnSize(const v3_view_rect* rect);
   v3_result SetFrame(v3_plugin_frame** frame);
-  v3_result CanResize() const { return plugin_.GetEditorLimits().hostMayResize ? V3_OK : V3_FALSE; }
+  v3_result CanResize() const { return plugin_.GetEditorLimits().hostMayResize ? kResultOk : kResultFalse; }
   v3_result CheckSizeConstraint(v3_view_rect* rect) const;
   void OnFdIsSet(int fd);
   void OnTimer();
@@ -170,12 +170,12 @@ const v3_plugin_view_cpp kViewVtbl{
         [](void* self, const char* type) { return Owner(self)->IsPlatformTypeSupported(type); },
         [](void* self, void* parent, const char* type) { return Owner(self)->Attached(parent, type); },
         [](void* self) { return Owner(self)->Removed(); },
-        [](void*, float) -> v3_result { return V3_FALSE; },  // the page takes its own wheel events
-        [](void*, int16_t, int16_t, int16_t) -> v3_result { return V3_FALSE; },
-        [](void*, int16_t, int16_t, int16_t) -> v3_result { return V3_FALSE; },
+        [](void*, float) -> v3_result { return kResultFalse; },  // the page takes its own wheel events
+        [](void*, int16_t, int16_t, int16_t) -> v3_result { return kResultFalse; },
+        [](void*, int16_t, int16_t, int16_t) -> v3_result { return kResultFalse; },
         [](void* self, v3_view_rect* rect) { return Owner(self)->GetSize(rect); },
         [](void* self, v3_view_rect* rect) { return Owner(self)->OnSize(rect); },
-        [](void*, v3_bool) -> v3_result { return V3_OK; },
+        [](void*, v3_bool) -> v3_result { return kResultOk; },
         [](void* self, v3_plugin_frame** frame) { return Owner(self)->SetFrame(frame); },
         [](void* self) { return Owner(self)->CanResize(); },
         [](void* self, v3_view_rect* rect) { return Owner(self)->CheckSizeConstraint(rect); },
@@ -215,18 +215,18 @@ X11EditorView::~X11EditorView() {
 }
 
 v3_result X11EditorView::QueryInterface(const v3_tuid iid, void** obj) {
-  if (obj == nullptr) return V3_INVALID_ARG;
+  if (obj == nullptr) return kResultInvalidArg;
   ViewFace* face = nullptr;
   if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_plugin_view_iid)) face = &view_;
   else if (v3_tuid_match(iid, v3_event_handler_iid)) face = &eventHandler_;
   else if (v3_tuid_match(iid, v3_timer_handler_iid)) face = &timerHandler_;
   if (face == nullptr) {
     *obj = nullptr;
-    return V3_NO_INTERFACE;
+    return kResultNoInterface;
   }
   AddRef();
   *obj = face;
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_run_loop** X11EditorView::FindRunLoop() const {
@@ -235,21 +235,21 @@ v3_run_loop** X11EditorView::FindRunLoop() const {
   for (v3_funknown** source : {reinterpret_cast<v3_funknown**>(frame_), host_.context, host_.componentHandler}) {
     if (source == nullptr) continue;
     void* loop = nullptr;
-    if (vst3::QueryInterface(source, v3_run_loop_iid, &loop) == V3_OK && loop != nullptr)
+    if (vst3::QueryInterface(source, v3_run_loop_iid, &loop) == kResultOk && loop != nullptr)
       return static_cast<v3_run_loop**>(loop);
   }
   return nullptr;
 }
 
 v3_result X11EditorView::Attached(void* parent, const char* type) {
-  if (IsPlatformTypeSupported(type) != V3_OK || parent == nullptr) return V3_FALSE;
-  if (webView_ != nullptr) return V3_FALSE;  // already attached
+  if (IsPlatformTypeSupported(type) != kResultOk || parent == nullptr) return kResultFalse;
+  if (webView_ != nullptr) return kResultFalse;  // already attached
   // Without the host's run loop nothing would ever read the view or tick the timer: a frozen
   // editor is worse than none.
   runLoop_ = FindRunLoop();
   if (runLoop_ == nullptr) {
     std::fprintf(stderr, "%s: the host offers no run loop to the editor; no editor is shown.\n", LogName().c_str());
-    return V3_FALSE;
+    return kResultFalse;
   }
   int32_t width = 0, height = 0;
   plugin_.GetEditorSize(width, height);
@@ -265,16 +265,16 @@ v3_result X11EditorView::Attached(void* parent, const char* type) {
     std::fprintf(stderr, "%s: the editor view could not start: %s\n", LogName().c_str(), error.c_str());
     vst3::Release(runLoop_);
     runLoop_ = nullptr;
-    return V3_FALSE;
+    return kResultFalse;
   }
   auto** events = reinterpret_cast<v3_event_handler**>(&eventHandler_);
   auto** timer = reinterpret_cast<v3_timer_handler**>(&timerHandler_);
-  watchingSocket_ = Vtbl(runLoop_)->register_event_handler(runLoop_, events, webView_->Fd()) == V3_OK;
-  timerRegistered_ = Vtbl(runLoop_)->register_timer(runLoop_, timer, plugin_.IdlePeriodMs()) == V3_OK;
+  watchingSocket_ = Vtbl(runLoop_)->register_event_handler(runLoop_, events, webView_->Fd()) == kResultOk;
+  timerRegistered_ = Vtbl(runLoop_)->register_timer(runLoop_, timer, plugin_.IdlePeriodMs()) == kResultOk;
   askedWidth_ = width;
   askedHeight_ = height;
   plugin_.AttachEditor(webView_.get(), this);
-  return V3_OK;
+  return kResultOk;
 }
 
 void X11EditorView::StopWatchingSocket() {
@@ -284,7 +284,7 @@ void X11EditorView::StopWatchingSocket() {
 }
 
 v3_result X11EditorView::Removed() {
-  if (webView_ == nullptr && runLoop_ == nullptr) return V3_OK;
+  if (webView_ == nullptr && runLoop_ == nullptr) return kResultOk;
   StopWatchingSocket();
   if (timerRegistered_ && runLoop_ != nullptr) {
     Vtbl(runLoop_)->unregister_timer(runLoop_, reinterpret_cast<v3_timer_handler**>(&timerHandler_));
@@ -294,7 +294,7 @@ v3_result X11EditorView::Removed() {
   webView_.reset();  // closes the socket: the view program ends
   if (runLoop_ != nullptr) vst3::Release(runLoop_);
   runLoop_ = nullptr;
-  return V3_OK;
+  return kResultOk;
 }
 
 void X11EditorView::OnFdIsSet(int) {
@@ -319,42 +319,42 @@ void X11EditorView::OnTimer() {
 }
 
 v3_result X11EditorView::GetSize(v3_view_rect* rect) const {
-  if (rect == nullptr) return V3_INVALID_ARG;
+  if (rect == nullptr) return kResultInvalidArg;
   int32_t width = 0, height = 0;
   plugin_.GetEditorSize(width, height);
   rect->left = 0;
   rect->top = 0;
   rect->right = width;
   rect->bottom = height;
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result X11EditorView::OnSize(const v3_view_rect* rect) {
-  if (rect == nullptr) return V3_INVALID_ARG;
+  if (rect == nullptr) return kResultInvalidArg;
   const int32_t width = rect->right - rect->left;
   const int32_t height = rect->bottom - rect->top;
-  if (width <= 0 || height <= 0) return V3_INVALID_ARG;
+  if (width <= 0 || height <= 0) return kResultInvalidArg;
   plugin_.SetEditorSize(width, height);
   if (webView_ != nullptr) webView_->SetSize(width, height);
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result X11EditorView::SetFrame(v3_plugin_frame** frame) {
   if (frame != nullptr) vst3::AddRef(frame);
   if (frame_ != nullptr) vst3::Release(frame_);
   frame_ = frame;
-  return V3_OK;
+  return kResultOk;
 }
 
 v3_result X11EditorView::CheckSizeConstraint(v3_view_rect* rect) const {
-  if (rect == nullptr) return V3_INVALID_ARG;
+  if (rect == nullptr) return kResultInvalidArg;
   const EditorLimits limits = plugin_.GetEditorLimits();
   const int32_t width = std::clamp(rect->right - rect->left, limits.minWidth, std::max(limits.minWidth, limits.maxWidth));
   const int32_t height =
       std::clamp(rect->bottom - rect->top, limits.minHeight, std::max(limits.minHeight, limits.maxHeight));
   rect->right = rect->left + width;
   rect->bottom = rect->top + height;
-  return V3_OK;
+  return kResultOk;
 }
 
 bool X11EditorView::RequestEditorSize(int32_t width, int32_t height) {
@@ -364,7 +364,7 @@ bool X11EditorView::RequestEditorSize(int32_t width, int32_t height) {
   askedHeight_ = height;
   if (frame_ == nullptr) return false;
   v3_view_rect rect{0, 0, width, height};
-  return Vtbl(frame_)->resize_view(frame_, AsView(), &rect) == V3_OK;
+  return Vtbl(frame_)->resize_view(frame_, AsView(), &rect) == kResultOk;
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 3: {  // save, then restore what was saved
         host::MemoryStream stream;
-        if (Vtbl(i.component)->get_state(i.component, stream.AsStream()) == V3_OK) {
+        if (Vtbl(i.component)->get_state(i.component, stream.AsStream()) == kResultOk) {
           host::MemoryStream back(stream.Bytes(), 1 + script.Byte());
           Vtbl(i.component)->set_state(i.component, back.AsStream());
         }
@@ -146,12 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t choice = script.Byte();
         v3_speaker_arrangement arr = (choice & 1) ? kSpeakerMono : kSpeakerStereo;
         if ((choice & 6) == 6) arr = 0x3F;  // refused
-        if (Vtbl(i.processor)->set_bus_arrangements(i.processor, &arr, 1, &arr, 1) == V3_OK)
+        if (Vtbl(i.processor)->set_bus_arrangements(i.processor, &arr, 1, &arr, 1) == kResultOk)
           channels = arr == kSpeakerMono ? 1 : 2;
         v3_process_setup setup{V3_REALTIME, (choice & 8) ? V3_SAMPLE_64 : V3_SAMPLE_32,
                                1 + script.Word() % kMaxFrames, kRates[script.Byte() % std::size(kRates)]};
         Vtbl(i.processor)->setup_processing(i.processor, &setup);
-        active = Vtbl(i.component)->set_active(i.component, 1) == V3_OK;
+        active = Vtbl(i.component)->set_active(i.component, 1) == kResultOk;
         Vtbl(i.processor)->set_processing(i.processor, 1);
         break;
       }

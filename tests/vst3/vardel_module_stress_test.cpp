@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -27,7 +28,7 @@ TEST(VardelModuleConcurrency, StateRestoreWhileTheHostProcesses) {
   host::HostedPlugin source(product);
   ASSERT_TRUE(source.Start(48000, 128, false));
   source.QueueChange(0, 0.9);
-  ASSERT_EQ(source.Flush(), V3_OK);
+  ASSERT_EQ(source.Flush(), kResultOk);
   const auto saved = source.SaveState().value();
 
   host::HostedPlugin plugin(product);
@@ -36,9 +37,11 @@ TEST(VardelModuleConcurrency, StateRestoreWhileTheHostProcesses) {
   std::thread audio([&] {
     std::vector<float> l(128), r(128);
     for (int i = 0; !stop.load(); ++i) {
-      for (int k = 0; k < 128; ++k) l[k] = r[k] = static_cast<float>(0.3 * std::sin(0.1 * (i * 128 + k)));
+      for (int k = 0; k < 128; ++k)
+        l[static_cast<std::size_t>(k)] = r[static_cast<std::size_t>(k)] =
+            static_cast<float>(0.3 * std::sin(0.1 * (i * 128 + k)));
       float* io[2] = {l.data(), r.data()};
-      ASSERT_EQ(plugin.Process(io, io, 2, 128, {.playing = true}), V3_OK);
+      ASSERT_EQ(plugin.Process(io, io, 2, 128, {.playing = true}), kResultOk);
     }
   });
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(plugin.LoadState(saved, 64));

@@ -51,7 +51,7 @@ host::Vst3Module& Product() {
 TEST(VardelModule, FactoryAndClassInformationFieldByField) {
   auto** factory = Product().Factory();
   v3_factory_info vendor{};
-  ASSERT_EQ(Vtbl(factory)->get_factory_info(factory, &vendor), V3_OK);
+  ASSERT_EQ(Vtbl(factory)->get_factory_info(factory, &vendor), kResultOk);
   EXPECT_STREQ(vendor.vendor, "Vardel");
   EXPECT_STRNE(vendor.url, "");
   EXPECT_NE(std::strchr(vendor.email, '@'), nullptr);
@@ -73,7 +73,7 @@ TEST(VardelModule, FactoryAndClassInformationFieldByField) {
   const uint8_t* expectedId = windows ? comCompatible : mostSignificantFirst;
   auto** f2 = reinterpret_cast<v3_plugin_factory_2**>(factory);
   v3_class_info_2 info{};
-  ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &info), V3_OK);
+  ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &info), kResultOk);
   EXPECT_EQ(std::memcmp(info.class_id, expectedId, 16), 0);
   EXPECT_EQ(info.cardinality, 0x7FFFFFFF);
   EXPECT_STREQ(info.category, "Audio Module Class");
@@ -93,10 +93,10 @@ TEST(VardelModule, ModuleInformationInTheBundleMatchesTheFactory) {
   const auto info = nlohmann::json::parse(file);
   auto** factory = Product().Factory();
   v3_factory_info vendor{};
-  ASSERT_EQ(Vtbl(factory)->get_factory_info(factory, &vendor), V3_OK);
+  ASSERT_EQ(Vtbl(factory)->get_factory_info(factory, &vendor), kResultOk);
   auto** f2 = reinterpret_cast<v3_plugin_factory_2**>(factory);
   v3_class_info_2 cls{};
-  ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &cls), V3_OK);
+  ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &cls), kResultOk);
 
   EXPECT_EQ(info.at("Name"), cls.name);
   EXPECT_EQ(info.at("Version"), cls.version);
@@ -173,17 +173,17 @@ TEST(VardelModule, ParametersAsAHostSeesThem) {
 TEST(VardelModule, ProgramSelectorListsTheFourteenPresets) {
   host::HostedPlugin plugin(Product());
   void* obj = nullptr;
-  ASSERT_EQ(QueryInterface(plugin.Component(), v3_unit_information_iid, &obj), V3_OK);
+  ASSERT_EQ(QueryInterface(plugin.Component(), v3_unit_information_iid, &obj), kResultOk);
   auto** units = static_cast<v3_unit_information**>(obj);
   v3_program_list_info list{};
-  ASSERT_EQ(Vtbl(units)->get_program_list_info(units, 0, &list), V3_OK);
+  ASSERT_EQ(Vtbl(units)->get_program_list_info(units, 0, &list), kResultOk);
   ASSERT_EQ(list.programCount, 14);
   const char* names[] = {"Empty",          "Bass Guitar",     "Distorted Guitar", "Drums Bus",  "Drums Kick",
                          "Drums Overheads", "Drums Room",     "Drums Snare",      "Drums Tom",  "Guitars Bus",
                          "Master Full Band", "Synth & Keyboards", "Vocal Bus",    "Vocals"};
   for (int32_t i = 0; i < 14; ++i) {
     v3_str_128 name{};
-    ASSERT_EQ(Vtbl(units)->get_program_name(units, list.id, i, name), V3_OK);
+    ASSERT_EQ(Vtbl(units)->get_program_name(units, list.id, i, name), kResultOk);
     EXPECT_EQ(Utf16ToUtf8(name), names[i]);
   }
   Release(obj);
@@ -191,7 +191,7 @@ TEST(VardelModule, ProgramSelectorListsTheFourteenPresets) {
   const auto kick = plugin.NormalisedFromText(kProgramParamId, "Drums Kick");
   ASSERT_TRUE(kick.has_value());
   auto** ctrl = plugin.Controller();
-  ASSERT_EQ(Vtbl(ctrl)->set_parameter_normalised(ctrl, kProgramParamId, *kick), V3_OK);
+  ASSERT_EQ(Vtbl(ctrl)->set_parameter_normalised(ctrl, kProgramParamId, *kick), kResultOk);
   EXPECT_EQ(plugin.TextFromNormalised(0, plugin.ControllerValue(0)), "80");
   EXPECT_NEAR(Vtbl(ctrl)->normalised_parameter_to_plain(ctrl, 0, plugin.ControllerValue(0)), 80.3125, 1e-9);
   EXPECT_EQ(plugin.TextFromNormalised(3, plugin.ControllerValue(3)), "Auto");
@@ -215,7 +215,7 @@ void ExpectUnchangedWhileLearning(int channels) {
   for (int block = 0; block < 8; ++block) {
     for (int c = 0; c < channels; ++c)
       for (int i = 0; i < 512; ++i) in[c][i] = static_cast<T>(0.3 * std::sin(0.02 * (block * 512 + i) + c));
-    ASSERT_EQ(plugin.Process(pin.data(), pout.data(), channels, 512, {.playing = true}), V3_OK);
+    ASSERT_EQ(plugin.Process(pin.data(), pout.data(), channels, 512, {.playing = true}), kResultOk);
     // No cut touches the audio before learning has completed.
     for (int c = 0; c < channels; ++c) ASSERT_EQ(out[c], in[c]) << "block " << block;
   }
@@ -238,11 +238,11 @@ TEST(VardelModule, AutomationInABlockTakesEffectFromItsFirstFrame) {
   // "Delta" while learning: nothing is filtered yet, so what the cuts remove is silence.
   plugin.QueueChange(1, 0.0, 0);
   plugin.QueueChange(1, 1.0, 200);
-  ASSERT_EQ(plugin.Process(in, out, 2, 256, {.playing = true}), V3_OK);
+  ASSERT_EQ(plugin.Process(in, out, 2, 256, {.playing = true}), kResultOk);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(ol[i], 0.0) << i;
   plugin.QueueChange(1, 1.0, 0);
   plugin.QueueChange(1, 0.0, 255);
-  ASSERT_EQ(plugin.Process(in, out, 2, 256, {.playing = true}), V3_OK);
+  ASSERT_EQ(plugin.Process(in, out, 2, 256, {.playing = true}), kResultOk);
   // Off from the first frame, faded over 5 ms (240 frames): the input returns from frame 0 on.
   EXPECT_GT(std::abs(ol[100]), 0.0);
   EXPECT_LT(std::abs(ol[100]), std::abs(l[100]));
@@ -256,7 +256,7 @@ TEST(VardelModule, StateSavedThenRestoredIntoANewInstanceGivesTheSameBytes) {
   source.QueueChange(0, 0.3);
   source.QueueChange(3, 1.0);
   source.QueueChange(kHostBypassParamId, 1.0);
-  ASSERT_EQ(source.Flush(), V3_OK);
+  ASSERT_EQ(source.Flush(), kResultOk);
   const auto saved = source.SaveState().value();
   int32_t length = 0;
   std::memcpy(&length, saved.data(), 4);
@@ -279,13 +279,13 @@ TEST(VardelModule, AStreamWithoutTheFlagReportsFailureAfterSettingTheValues) {
   host::HostedPlugin source(Product());
   ASSERT_TRUE(source.Start(48000, 256, false));
   source.QueueChange(0, 0.3);
-  ASSERT_EQ(source.Flush(), V3_OK);
+  ASSERT_EQ(source.Flush(), kResultOk);
   auto saved = source.SaveState().value();
   saved.resize(saved.size() - 4);
 
   host::HostedPlugin target(Product());
   host::MemoryStream stream(saved);
-  EXPECT_NE(Vtbl(target.Component())->set_state(target.Component(), stream.AsStream()), V3_OK);
+  EXPECT_NE(Vtbl(target.Component())->set_state(target.Component(), stream.AsStream()), kResultOk);
   const auto after = target.SaveState().value();
   EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.end() - 4), saved);  // the plug-in took the values
   EXPECT_DOUBLE_EQ(target.ControllerValue(0), 0.5);                       // the host side did not
@@ -295,7 +295,7 @@ TEST(VardelModule, DamagedAndForeignStatesReportFailureAndChangeNothing) {
   host::HostedPlugin source(Product());
   ASSERT_TRUE(source.Start(48000, 256, false));
   source.QueueChange(0, 0.3);
-  ASSERT_EQ(source.Flush(), V3_OK);
+  ASSERT_EQ(source.Flush(), kResultOk);
   const auto saved = source.SaveState().value();
   const std::string text(saved.begin(), saved.end());
   auto replaced = [&](const std::string& what, const std::string& with) {
@@ -318,7 +318,7 @@ TEST(VardelModule, DamagedAndForeignStatesReportFailureAndChangeNothing) {
     host::HostedPlugin target(Product());
     const auto before = target.SaveState().value();
     host::MemoryStream stream(c.bytes);
-    EXPECT_NE(Vtbl(target.Component())->set_state(target.Component(), stream.AsStream()), V3_OK);
+    EXPECT_NE(Vtbl(target.Component())->set_state(target.Component(), stream.AsStream()), kResultOk);
     EXPECT_EQ(target.ControllerValue(1), 0.0);  // "Delta"
     EXPECT_EQ(target.ControllerValue(2), 0.0);  // "Bypass"
     EXPECT_EQ(target.ControllerValue(kHostBypassParamId), 0.0);
@@ -343,13 +343,13 @@ TEST(VardelModule, ProcessingWithAutomationAllocatesNothing) {
   ASSERT_TRUE(plugin.Start(48000, 256, false));
   std::vector<float> l(1000, 0.1f), r(1000, -0.1f);
   float* io[2] = {l.data(), r.data()};
-  ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);  // first block may settle
+  ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), kResultOk);  // first block may settle
   vardel::test::AllocationGuard guard;
   for (int block = 0; block < 50; ++block) {
     plugin.QueueChange(0, (block % 10) / 10.0, block % 7);
     plugin.QueueChange(1, block % 2);
     plugin.QueueChange(5, 0.8);
-    ASSERT_EQ(plugin.Process(io, io, 2, block % 3 == 0 ? 1 : 256, {.playing = block < 40}), V3_OK);
+    ASSERT_EQ(plugin.Process(io, io, 2, block % 3 == 0 ? 1 : 256, {.playing = block < 40}), kResultOk);
   }
   EXPECT_EQ(guard.Count(), 0u);
 }
@@ -359,15 +359,15 @@ TEST(VardelModule, AProgramChangeInABlockAllocatesNothingAndRestoresOnTheUiThrea
   ASSERT_TRUE(plugin.Start(48000, 256, false));
   std::vector<float> l(256, 0.1f), r(256, -0.1f);
   float* io[2] = {l.data(), r.data()};
-  ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);
+  ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), kResultOk);
   const auto vocals = plugin.NormalisedFromText(kProgramParamId, "Vocals");
   ASSERT_TRUE(vocals.has_value());
   {
     vardel::test::AllocationGuard guard;
     plugin.QueueAutomation(kProgramParamId, *vocals, 17);
-    ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);
+    ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), kResultOk);
     plugin.QueueAutomation(kProgramParamId, *vocals, 0);
-    ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), V3_OK);
+    ASSERT_EQ(plugin.Process(io, io, 2, 256, {.playing = true}), kResultOk);
     EXPECT_EQ(guard.Count(), 0u);
   }
   // The host's next read from its UI thread finds the preset restored.
@@ -398,7 +398,7 @@ struct Player {
     for (std::size_t b = fromBlock; b < fromBlock + blocks; ++b) {
       std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(b * kBlock), kBlock, l.begin());
       r = l;
-      ASSERT_EQ(plugin.Process(in, out, 2, kBlock, {.playing = playing}), V3_OK);
+      ASSERT_EQ(plugin.Process(in, out, 2, kBlock, {.playing = playing}), kResultOk);
       heard.insert(heard.end(), ol.begin(), ol.end());
     }
   }

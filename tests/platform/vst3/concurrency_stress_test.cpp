@@ -18,7 +18,7 @@ TEST(Vst3Concurrency, StateRestoreAndParameterMovesDuringProcessing) {
   host::HostedPlugin source(ProbeModule());
   source.QueueChange(kHostBypassParamId, 1.0);
   ASSERT_TRUE(source.Start(48000, 64, false));
-  ASSERT_EQ(source.Flush(), V3_OK);
+  ASSERT_EQ(source.Flush(), kResultOk);
   const auto bypassedState = source.SaveState().value();
 
   host::HostedPlugin plugin(ProbeModule());
@@ -28,7 +28,7 @@ TEST(Vst3Concurrency, StateRestoreAndParameterMovesDuringProcessing) {
   std::thread audio([&] {
     StereoBuffers in(64, 0.5), out(64);
     while (!stop.load()) {
-      ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 64, {.playing = true}), V3_OK);
+      ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 64, {.playing = true}), kResultOk);
       // Whatever the other threads did, each sample is either bypassed or scaled whole.
       ASSERT_TRUE(out.left[10] == 0.5f || (out.left[10] >= 0.0f && out.left[10] <= 0.5f));
       blocks.fetch_add(1);
@@ -44,7 +44,7 @@ TEST(Vst3Concurrency, StateRestoreAndParameterMovesDuringProcessing) {
   });
   for (int i = 0; i < 200; ++i) {
     host::MemoryStream stream(bypassedState, 7);
-    ASSERT_EQ(Vtbl(plugin.Component())->set_state(plugin.Component(), stream.AsStream()), V3_OK);
+    ASSERT_EQ(Vtbl(plugin.Component())->set_state(plugin.Component(), stream.AsStream()), kResultOk);
   }
   while (blocks.load() < 200) std::this_thread::yield();
   stop.store(true);
@@ -60,7 +60,7 @@ TEST(Vst3Concurrency, ProcessingMovesBetweenThreads) {
     std::thread worker([&] {
       std::vector<double> l(128, 1.0), r(128, 1.0);
       double* io[2] = {l.data(), r.data()};
-      ASSERT_EQ(plugin.Process(io, io, 2, 128, {}), V3_OK);
+      ASSERT_EQ(plugin.Process(io, io, 2, 128, {}), kResultOk);
       EXPECT_EQ(l[127], 0.5);
     });
     worker.join();

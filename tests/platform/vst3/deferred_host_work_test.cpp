@@ -55,10 +55,10 @@ private:
     LockingHost* host = Of(self);
     if (v3_tuid_match(iid, v3_run_loop_iid) && host->where_ == here) {
       *obj = &host->runLoop_;
-      return V3_OK;
+      return kResultOk;
     }
     *obj = nullptr;
-    return V3_NO_INTERFACE;
+    return kResultNoInterface;
   }
   static v3_result V3_API QueryContext(void* self, const v3_tuid iid, void** obj) {
     return Query(self, iid, obj, RunLoopAt::kContext);
@@ -68,26 +68,26 @@ private:
   }
   static v3_result V3_API QueryLoop(void* self, const v3_tuid, void** obj) {
     *obj = self;
-    return V3_OK;
+    return kResultOk;
   }
-  static v3_result V3_API Edit(void*, v3_param_id) { return V3_OK; }
-  static v3_result V3_API Perform(void*, v3_param_id, double) { return V3_OK; }
+  static v3_result V3_API Edit(void*, v3_param_id) { return kResultOk; }
+  static v3_result V3_API Perform(void*, v3_param_id, double) { return kResultOk; }
   static v3_result V3_API Restart(void* self, int32_t flags) {
     LockingHost* host = Of(self);
-    if (!host->Acquire()) return V3_OK;  // a real host would hang here
+    if (!host->Acquire()) return kResultOk;  // a real host would hang here
     if (flags & V3_RESTART_PARAM_VALUES_CHANGED) ++host->restarts;
     host->ReleaseLock();
-    return V3_OK;
+    return kResultOk;
   }
-  static v3_result V3_API RegisterEvent(void*, v3_event_handler**, int) { return V3_NOT_IMPLEMENTED; }
-  static v3_result V3_API UnregisterEvent(void*, v3_event_handler**) { return V3_NOT_IMPLEMENTED; }
+  static v3_result V3_API RegisterEvent(void*, v3_event_handler**, int) { return kResultNotImplemented; }
+  static v3_result V3_API UnregisterEvent(void*, v3_event_handler**) { return kResultNotImplemented; }
   static v3_result V3_API RegisterTimer(void* self, v3_timer_handler** timer, uint64_t) {
     Of(self)->timers.push_back(timer);
-    return V3_OK;
+    return kResultOk;
   }
   static v3_result V3_API UnregisterTimer(void* self, v3_timer_handler** timer) {
     std::erase(Of(self)->timers, timer);
-    return V3_OK;
+    return kResultOk;
   }
   static constexpr v3_funknown kContextVtbl{QueryContext, Ref, Ref};
   struct HandlerVtbl : v3_funknown {
@@ -108,10 +108,10 @@ protected:
   void SetUp() override {
     instance = new PluginInstance(std::make_unique<FrameworkPlugin>(std::make_unique<TinyPlugin>()));
     void* obj = nullptr;
-    ASSERT_EQ(instance->QueryInterface(v3_edit_controller_iid, &obj), V3_OK);
+    ASSERT_EQ(instance->QueryInterface(v3_edit_controller_iid, &obj), kResultOk);
     controller = static_cast<v3_edit_controller**>(obj);
-    ASSERT_EQ(v3_cpp_obj_initialize(controller, host.Context()), V3_OK);
-    ASSERT_EQ(Vtbl(controller)->set_component_handler(controller, host.Handler()), V3_OK);
+    ASSERT_EQ(v3_cpp_obj_initialize(controller, host.Context()), kResultOk);
+    ASSERT_EQ(Vtbl(controller)->set_component_handler(controller, host.Handler()), kResultOk);
   }
   void TearDown() override {
     v3_cpp_obj_terminate(controller);
@@ -133,7 +133,7 @@ protected:
 TEST_P(DeferredRestart, AProgramChosenUnderTheHostsLockRestartsOnlyAfterTheCallReturns) {
   EXPECT_EQ(host.timers.size(), HasRunLoop() ? 1u : 0u);
   ASSERT_TRUE(host.Acquire());
-  ASSERT_EQ(Vtbl(controller)->set_parameter_normalised(controller, kProgramParamId, 1.0), V3_OK);
+  ASSERT_EQ(Vtbl(controller)->set_parameter_normalised(controller, kProgramParamId, 1.0), kResultOk);
   host.ReleaseLock();
   EXPECT_FALSE(host.reentered);
   EXPECT_EQ(host.restarts, 0);
@@ -143,13 +143,13 @@ TEST_P(DeferredRestart, AProgramChosenUnderTheHostsLockRestartsOnlyAfterTheCallR
 
   // The next block reports the new values, for hosts that update their controls from it.
   v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, 64, 48000.0};
-  ASSERT_EQ(instance->SetupProcessing(&setup), V3_OK);
+  ASSERT_EQ(instance->SetupProcessing(&setup), kResultOk);
   for (int block = 0; block < 2; ++block) {
     host::ParameterChanges reported;
     v3_process_data data{};
     data.symbolic_sample_size = V3_SAMPLE_32;
     data.output_params = reported.AsChanges();
-    ASSERT_EQ(instance->Process(&data), V3_OK);
+    ASSERT_EQ(instance->Process(&data), kResultOk);
     if (block == 0) {
       EXPECT_EQ(reported.Last(0), 0.75);
       EXPECT_EQ(reported.Last(1), 1.0);
@@ -169,13 +169,13 @@ TEST_P(DeferredRestart, AProgramChosenUnderTheHostsLockRestartsOnlyAfterTheCallR
 
 TEST_P(DeferredRestart, AProgramChangeInABlockRestoresOnTheUiThread) {
   v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, 64, 48000.0};
-  ASSERT_EQ(instance->SetupProcessing(&setup), V3_OK);
+  ASSERT_EQ(instance->SetupProcessing(&setup), kResultOk);
   host::ParameterChanges changes;
   ASSERT_TRUE(changes.Add(kProgramParamId, 0, 1.0));  // "Loud"
   v3_process_data data{};
   data.symbolic_sample_size = V3_SAMPLE_32;
   data.input_params = changes.AsChanges();
-  ASSERT_EQ(instance->Process(&data), V3_OK);
+  ASSERT_EQ(instance->Process(&data), kResultOk);
   // The block only passed the request on.
   EXPECT_DOUBLE_EQ(instance->HostParameterValue(0), 0.25);
 
@@ -185,7 +185,7 @@ TEST_P(DeferredRestart, AProgramChangeInABlockRestoresOnTheUiThread) {
   EXPECT_EQ(host.restarts, 1);
   EXPECT_DOUBLE_EQ(Vtbl(controller)->get_parameter_normalised(controller, kProgramParamId), 1.0);
   // The same program arriving again restores nothing twice.
-  ASSERT_EQ(instance->Process(&data), V3_OK);
+  ASSERT_EQ(instance->Process(&data), kResultOk);
   HostIdles();
   ReadGain();
   EXPECT_EQ(host.restarts, 1);

@@ -48,19 +48,19 @@ TEST(Vst3Factory, AnswersEveryFactoryInterfaceAndRefusesOthers) {
   auto** factory = ProbeModule().Factory();
   for (const auto* iid : {v3_funknown_iid, v3_plugin_factory_iid, v3_plugin_factory_2_iid, v3_plugin_factory_3_iid}) {
     void* obj = nullptr;
-    EXPECT_EQ(QueryInterface(factory, iid, &obj), V3_OK);
+    EXPECT_EQ(QueryInterface(factory, iid, &obj), kResultOk);
     EXPECT_EQ(obj, factory);
     Release(obj);
   }
   void* obj = reinterpret_cast<void*>(1);
-  EXPECT_EQ(QueryInterface(factory, v3_component_iid, &obj), V3_NO_INTERFACE);
+  EXPECT_EQ(QueryInterface(factory, v3_component_iid, &obj), kResultNoInterface);
   EXPECT_EQ(obj, nullptr);
 }
 
 TEST(Vst3Factory, PublishesVendorAndOneClassInEveryInfoForm) {
   auto** factory = ProbeModule().Factory();
   v3_factory_info vendor{};
-  ASSERT_EQ(Vtbl(factory)->get_factory_info(factory, &vendor), V3_OK);
+  ASSERT_EQ(Vtbl(factory)->get_factory_info(factory, &vendor), kResultOk);
   EXPECT_STREQ(vendor.vendor, "Vardel");
   EXPECT_STREQ(vendor.url, "https://vardel.example/");
   EXPECT_STREQ(vendor.email, "plugins@vardel.example");
@@ -69,7 +69,7 @@ TEST(Vst3Factory, PublishesVendorAndOneClassInEveryInfoForm) {
 
   const auto expectedId = ProbeClassId();
   v3_class_info basic{};
-  ASSERT_EQ(Vtbl(factory)->get_class_info(factory, 0, &basic), V3_OK);
+  ASSERT_EQ(Vtbl(factory)->get_class_info(factory, 0, &basic), kResultOk);
   EXPECT_TRUE(v3_tuid_match(basic.class_id, expectedId.data()));
   // The GUID layout starts with the first word's least significant byte.
   const bool comOrder = kProbeIdByteOrder == ClassIdByteOrder::kComCompatible;
@@ -77,11 +77,11 @@ TEST(Vst3Factory, PublishesVendorAndOneClassInEveryInfoForm) {
   EXPECT_EQ(basic.cardinality, 0x7FFFFFFF);
   EXPECT_STREQ(basic.category, "Audio Module Class");
   EXPECT_STREQ(basic.name, "Probe");
-  EXPECT_EQ(Vtbl(factory)->get_class_info(factory, 1, &basic), V3_INVALID_ARG);
+  EXPECT_EQ(Vtbl(factory)->get_class_info(factory, 1, &basic), kResultInvalidArg);
 
   auto** f2 = reinterpret_cast<v3_plugin_factory_2**>(factory);
   v3_class_info_2 info2{};
-  ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &info2), V3_OK);
+  ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &info2), kResultOk);
   EXPECT_TRUE(v3_tuid_match(info2.class_id, expectedId.data()));
   EXPECT_EQ(info2.class_flags, 2u);
   EXPECT_STREQ(info2.sub_categories, "Fx|Equalizer");
@@ -91,12 +91,12 @@ TEST(Vst3Factory, PublishesVendorAndOneClassInEveryInfoForm) {
 
   auto** f3 = reinterpret_cast<v3_plugin_factory_3**>(factory);
   v3_class_info_3 info3{};
-  ASSERT_EQ(Vtbl(f3)->get_class_info_utf16(f3, 0, &info3), V3_OK);
+  ASSERT_EQ(Vtbl(f3)->get_class_info_utf16(f3, 0, &info3), kResultOk);
   EXPECT_EQ(Utf16ToUtf8(info3.name), "Probe");
   EXPECT_EQ(Utf16ToUtf8(info3.version), "0.0.1");
   EXPECT_EQ(Utf16ToUtf8(info3.sdk_version), "VST 3.7.7");
   EXPECT_EQ(info3.class_flags, 2u);
-  EXPECT_EQ(Vtbl(f3)->set_host_context(f3, nullptr), V3_OK);
+  EXPECT_EQ(Vtbl(f3)->set_host_context(f3, nullptr), kResultOk);
 }
 
 TEST(Vst3Factory, CreateInstanceChecksClassAndInterface) {
@@ -105,13 +105,13 @@ TEST(Vst3Factory, CreateInstanceChecksClassAndInterface) {
   const uint8_t* ours = ourId.data();
   const v3_tuid other = V3_ID(1, 2, 3, 4);
   void* obj = reinterpret_cast<void*>(1);
-  EXPECT_EQ(Vtbl(factory)->create_instance(factory, other, v3_component_iid, &obj), V3_NO_INTERFACE);
+  EXPECT_EQ(Vtbl(factory)->create_instance(factory, other, v3_component_iid, &obj), kResultNoInterface);
   EXPECT_EQ(obj, nullptr);
-  EXPECT_EQ(Vtbl(factory)->create_instance(factory, ours, v3_bstream_iid, &obj), V3_NO_INTERFACE);
+  EXPECT_EQ(Vtbl(factory)->create_instance(factory, ours, v3_bstream_iid, &obj), kResultNoInterface);
   EXPECT_EQ(obj, nullptr);
-  EXPECT_EQ(Vtbl(factory)->create_instance(factory, ours, v3_component_iid, nullptr), V3_INVALID_ARG);
+  EXPECT_EQ(Vtbl(factory)->create_instance(factory, ours, v3_component_iid, nullptr), kResultInvalidArg);
   // Hosts may ask for the processor first.
-  ASSERT_EQ(Vtbl(factory)->create_instance(factory, ours, v3_audio_processor_iid, &obj), V3_OK);
+  ASSERT_EQ(Vtbl(factory)->create_instance(factory, ours, v3_audio_processor_iid, &obj), kResultOk);
   EXPECT_EQ(Release(obj), 0u);
 }
 
@@ -120,7 +120,7 @@ TEST(Vst3Instance, AnswersEveryInterfaceOfOneObjectWithSharedReferenceCount) {
   const auto ourId = ProbeClassId();
   const uint8_t* ours = ourId.data();
   void* component = nullptr;
-  ASSERT_EQ(Vtbl(factory)->create_instance(factory, ours, v3_component_iid, &component), V3_OK);
+  ASSERT_EQ(Vtbl(factory)->create_instance(factory, ours, v3_component_iid, &component), kResultOk);
   const v3_tuid kEditorViewIid = V3_ID(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
 
   struct Case {
@@ -138,27 +138,28 @@ TEST(Vst3Instance, AnswersEveryInterfaceOfOneObjectWithSharedReferenceCount) {
   std::vector<void*> faces;
   for (const Case& c : cases) {
     void* face = nullptr;
-    EXPECT_EQ(QueryInterface(component, c.iid, &face), c.answered ? V3_OK : V3_NO_INTERFACE);
+    EXPECT_EQ(QueryInterface(component, c.iid, &face), c.answered ? kResultOk : kResultNoInterface);
     if (c.answered) {
       ASSERT_NE(face, nullptr);
       faces.push_back(face);
       ++held;
       // Any face leads back to the same object.
       void* unknown = nullptr;
-      ASSERT_EQ(QueryInterface(face, v3_funknown_iid, &unknown), V3_OK);
+      ASSERT_EQ(QueryInterface(face, v3_funknown_iid, &unknown), kResultOk);
       EXPECT_EQ(unknown, component);
       EXPECT_EQ(Release(unknown), held);
     } else {
       EXPECT_EQ(face, nullptr);
     }
   }
-  EXPECT_EQ(QueryInterface(component, v3_component_iid, nullptr), V3_INVALID_ARG);
+  EXPECT_EQ(QueryInterface(component, v3_component_iid, nullptr), kResultInvalidArg);
   // The object lives until the last reference of any face is gone.
   EXPECT_EQ(Release(component), held - 1);
   for (void* face : faces) Release(face);
 
   void* requirements = nullptr;
-  ASSERT_EQ(Vtbl(factory)->create_instance(factory, ours, v3_process_context_requirements_iid, &requirements), V3_OK);
+  ASSERT_EQ(Vtbl(factory)->create_instance(factory, ours, v3_process_context_requirements_iid, &requirements),
+            kResultOk);
   auto** req = static_cast<v3_process_context_requirements**>(requirements);
   EXPECT_TRUE(Vtbl(req)->get_process_context_requirements(req) & V3_PROCESS_CTX_NEED_TRANSPORT_STATE);
   EXPECT_EQ(Release(requirements), 0u);
@@ -182,15 +183,15 @@ TEST(Vst3Instance, ComponentReportsOneAudioBusEachWayAndNoEvents) {
   EXPECT_EQ(Vtbl(c)->get_bus_count(c, V3_AUDIO, V3_OUTPUT), 1);
   EXPECT_EQ(Vtbl(c)->get_bus_count(c, V3_EVENT, V3_INPUT), 0);
   v3_bus_info info{};
-  ASSERT_EQ(Vtbl(c)->get_bus_info(c, V3_AUDIO, V3_OUTPUT, 0, &info), V3_OK);
+  ASSERT_EQ(Vtbl(c)->get_bus_info(c, V3_AUDIO, V3_OUTPUT, 0, &info), kResultOk);
   EXPECT_EQ(info.channel_count, 2);
   EXPECT_EQ(info.bus_type, V3_MAIN);
   EXPECT_EQ(info.flags, static_cast<uint32_t>(V3_DEFAULT_ACTIVE));
   EXPECT_EQ(Utf16ToUtf8(info.bus_name), "Output");
-  EXPECT_EQ(Vtbl(c)->get_bus_info(c, V3_AUDIO, V3_OUTPUT, 1, &info), V3_INVALID_ARG);
-  EXPECT_EQ(Vtbl(c)->get_bus_info(c, V3_EVENT, V3_INPUT, 0, &info), V3_INVALID_ARG);
+  EXPECT_EQ(Vtbl(c)->get_bus_info(c, V3_AUDIO, V3_OUTPUT, 1, &info), kResultInvalidArg);
+  EXPECT_EQ(Vtbl(c)->get_bus_info(c, V3_EVENT, V3_INPUT, 0, &info), kResultInvalidArg);
   ASSERT_TRUE(plugin.SetChannels(1));
-  ASSERT_EQ(Vtbl(c)->get_bus_info(c, V3_AUDIO, V3_INPUT, 0, &info), V3_OK);
+  ASSERT_EQ(Vtbl(c)->get_bus_info(c, V3_AUDIO, V3_INPUT, 0, &info), kResultOk);
   EXPECT_EQ(info.channel_count, 1);
   EXPECT_EQ(Vtbl(plugin.Controller())->create_view(plugin.Controller(), "editor"), nullptr);
 }

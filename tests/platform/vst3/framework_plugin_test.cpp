@@ -30,27 +30,27 @@ RecordingHandler* Recorder(void* self) { return static_cast<RecordingHandler::Fa
 v3_result V3_API HandlerQuery(void* self, const v3_tuid iid, void** obj) {
   if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_component_handler_iid)) {
     *obj = self;
-    return V3_OK;
+    return kResultOk;
   }
   *obj = nullptr;
-  return V3_NO_INTERFACE;
+  return kResultNoInterface;
 }
 uint32_t V3_API HandlerRef(void*) { return 1; }
 v3_result V3_API HandlerBegin(void* self, v3_param_id id) {
   Recorder(self)->calls.push_back("begin " + std::to_string(id));
-  return V3_OK;
+  return kResultOk;
 }
 v3_result V3_API HandlerPerform(void* self, v3_param_id id, double value) {
   Recorder(self)->calls.push_back("perform " + std::to_string(id) + " " + std::to_string(value));
-  return V3_OK;
+  return kResultOk;
 }
 v3_result V3_API HandlerEnd(void* self, v3_param_id id) {
   Recorder(self)->calls.push_back("end " + std::to_string(id));
-  return V3_OK;
+  return kResultOk;
 }
 v3_result V3_API HandlerRestart(void* self, int32_t flags) {
   Recorder(self)->calls.push_back("restart " + std::to_string(flags));
-  return V3_OK;
+  return kResultOk;
 }
 struct HandlerVtbl : v3_funknown {
   v3_component_handler handler;
@@ -77,7 +77,7 @@ protected:
 
 TEST_F(FrameworkWrapper, HostFactsReachTheFramework) {
   v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, 333, 44100.5};
-  ASSERT_EQ(instance->SetupProcessing(&setup), V3_OK);
+  ASSERT_EQ(instance->SetupProcessing(&setup), kResultOk);
   EXPECT_EQ(tiny->rate, 44100.5);
   EXPECT_EQ(tiny->block, 333);
 
@@ -94,7 +94,7 @@ TEST_F(FrameworkWrapper, HostFactsReachTheFramework) {
   data.num_input_buses = data.num_output_buses = 1;
   data.inputs = data.outputs = &bus;
   data.ctx = &context;
-  ASSERT_EQ(instance->Process(&data), V3_OK);
+  ASSERT_EQ(instance->Process(&data), kResultOk);
   EXPECT_EQ(tiny->connected, 1);
   EXPECT_TRUE(tiny->playing);
   EXPECT_EQ(l[7], 0.5f);
@@ -105,20 +105,20 @@ TEST_F(FrameworkWrapper, HostFactsReachTheFramework) {
 
 TEST_F(FrameworkWrapper, EditsMadeInThePluginReachTheHostAsOneGesture) {
   RecordingHandler handler;
-  ASSERT_EQ(instance->SetComponentHandler(handler.AsHandler()), V3_OK);
+  ASSERT_EQ(instance->SetComponentHandler(handler.AsHandler()), kResultOk);
   tiny->SetParameterValueFromEditor(0, 0.25);
   const std::vector<std::string> expected{"begin 0", "perform 0 0.250000", "end 0"};
   EXPECT_EQ(handler.calls, expected);
   EXPECT_DOUBLE_EQ(instance->HostParameterValue(0), 0.25);
   // A program chosen through the host's selector changes every value: the host rereads them.
   // The host hears of it once its call has returned, at its next read from the UI thread.
-  ASSERT_EQ(instance->SetHostParameterValue(kProgramParamId, 0.0), V3_OK);
+  ASSERT_EQ(instance->SetHostParameterValue(kProgramParamId, 0.0), kResultOk);
   EXPECT_EQ(handler.calls.back(), "end 0");
   instance->RunDeferredFromHostCall();
   EXPECT_EQ(handler.calls.back(), "restart " + std::to_string(V3_RESTART_PARAM_VALUES_CHANGED));
   EXPECT_DOUBLE_EQ(instance->HostParameterValue(0), 0.25);  // slot 0 holds the default gain of 1
   // Once the host lets go of its handler, edits go nowhere and nothing breaks.
-  ASSERT_EQ(instance->SetComponentHandler(nullptr), V3_OK);
+  ASSERT_EQ(instance->SetComponentHandler(nullptr), kResultOk);
   tiny->SetParameterValueFromEditor(1, 1.0);
   EXPECT_EQ(handler.calls.size(), 4u);
   EXPECT_EQ(instance->HostParameterValue(1), 1.0);
@@ -126,16 +126,16 @@ TEST_F(FrameworkWrapper, EditsMadeInThePluginReachTheHostAsOneGesture) {
 
 TEST_F(FrameworkWrapper, DescriptionsAndDisplayComeFromTheFrameworksParameters) {
   v3_param_info info{};
-  ASSERT_EQ(instance->ParameterInfo(1, &info), V3_OK);
+  ASSERT_EQ(instance->ParameterInfo(1, &info), kResultOk);
   EXPECT_EQ(Utf16ToUtf8(info.title), "Mute");
   EXPECT_EQ(info.step_count, 1);
-  ASSERT_EQ(instance->ParameterInfo(0, &info), V3_OK);
+  ASSERT_EQ(instance->ParameterInfo(0, &info), kResultOk);
   EXPECT_EQ(info.step_count, 0);
   EXPECT_DOUBLE_EQ(info.default_normalised_value, 0.25);
   v3_str_128 text{};
-  ASSERT_EQ(instance->StringForValue(1, 1.0, text), V3_OK);
+  ASSERT_EQ(instance->StringForValue(1, 1.0, text), kResultOk);
   EXPECT_EQ(Utf16ToUtf8(text), "on");
-  ASSERT_EQ(instance->StringForValue(0, 0.5, text), V3_OK);
+  ASSERT_EQ(instance->StringForValue(0, 0.5, text), kResultOk);
   EXPECT_EQ(Utf16ToUtf8(text), "2.00");
 }
 

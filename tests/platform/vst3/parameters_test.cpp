@@ -23,9 +23,9 @@ protected:
 TEST_F(Vst3Parameters, InformationOfEveryParameter) {
   ExpectHostParameters(plugin, 2);
   v3_param_info info{};
-  EXPECT_EQ(Vtbl(ctrl)->get_parameter_info(ctrl, 8, &info), V3_INVALID_ARG);
-  EXPECT_EQ(Vtbl(ctrl)->get_parameter_info(ctrl, -1, &info), V3_INVALID_ARG);
-  ASSERT_EQ(Vtbl(ctrl)->get_parameter_info(ctrl, 0, &info), V3_OK);
+  EXPECT_EQ(Vtbl(ctrl)->get_parameter_info(ctrl, 8, &info), kResultInvalidArg);
+  EXPECT_EQ(Vtbl(ctrl)->get_parameter_info(ctrl, -1, &info), kResultInvalidArg);
+  ASSERT_EQ(Vtbl(ctrl)->get_parameter_info(ctrl, 0, &info), kResultOk);
   EXPECT_EQ(info.unit_id, kRootUnitId);
 }
 
@@ -55,8 +55,9 @@ TEST_F(Vst3Parameters, DisplayStringsBothWays) {
   EXPECT_FALSE(plugin.NormalisedFromText(1, "maybe").has_value());
   EXPECT_FALSE(plugin.NormalisedFromText(kProgramParamId, "No Such Preset").has_value());
   v3_str_128 out{};
-  EXPECT_EQ(Vtbl(ctrl)->get_parameter_string_for_value(ctrl, 4242, 0.5, out), V3_INVALID_ARG);
-  EXPECT_EQ(Vtbl(ctrl)->get_parameter_string_for_value(ctrl, 0, std::numeric_limits<double>::quiet_NaN(), out), V3_INVALID_ARG);
+  EXPECT_EQ(Vtbl(ctrl)->get_parameter_string_for_value(ctrl, 4242, 0.5, out), kResultInvalidArg);
+  EXPECT_EQ(Vtbl(ctrl)->get_parameter_string_for_value(ctrl, 0, std::numeric_limits<double>::quiet_NaN(), out),
+            kResultInvalidArg);
 }
 
 TEST_F(Vst3Parameters, ExponentialLimitsMapThroughTheirShape) {
@@ -69,9 +70,9 @@ TEST_F(Vst3Parameters, ExponentialLimitsMapThroughTheirShape) {
 
 TEST_F(Vst3Parameters, ControllerValuesFollowTheProcessorAndTheHost) {
   EXPECT_DOUBLE_EQ(plugin.ControllerValue(0), 0.5);
-  EXPECT_EQ(Vtbl(ctrl)->set_parameter_normalised(ctrl, 0, 0.25), V3_OK);
+  EXPECT_EQ(Vtbl(ctrl)->set_parameter_normalised(ctrl, 0, 0.25), kResultOk);
   EXPECT_DOUBLE_EQ(plugin.ControllerValue(0), 0.25);
-  EXPECT_EQ(Vtbl(ctrl)->set_parameter_normalised(ctrl, 4242, 0.25), V3_INVALID_ARG);
+  EXPECT_EQ(Vtbl(ctrl)->set_parameter_normalised(ctrl, 4242, 0.25), kResultInvalidArg);
   // A stepped value sent with a block comes back stepped.
   ASSERT_TRUE(plugin.Start(48000, 64, false));
   plugin.QueueChange(1, 0.6);
@@ -84,32 +85,32 @@ TEST_F(Vst3Parameters, ControllerValuesFollowTheProcessorAndTheHost) {
 
 TEST_F(Vst3Parameters, ProgramListNamesThePresetsAndSelectingOneRestoresIt) {
   void* obj = nullptr;
-  ASSERT_EQ(QueryInterface(plugin.Component(), v3_unit_information_iid, &obj), V3_OK);
+  ASSERT_EQ(QueryInterface(plugin.Component(), v3_unit_information_iid, &obj), kResultOk);
   auto** units = static_cast<v3_unit_information**>(obj);
   EXPECT_EQ(Vtbl(units)->get_unit_count(units), 1);
   v3_unit_info unit{};
-  ASSERT_EQ(Vtbl(units)->get_unit_info(units, 0, &unit), V3_OK);
+  ASSERT_EQ(Vtbl(units)->get_unit_info(units, 0, &unit), kResultOk);
   EXPECT_EQ(unit.id, kRootUnitId);
   EXPECT_EQ(unit.parent_unit_id, -1);
   EXPECT_EQ(unit.program_list_id, kProgramListId);
   EXPECT_EQ(Vtbl(units)->get_program_list_count(units), 1);
   v3_program_list_info list{};
-  ASSERT_EQ(Vtbl(units)->get_program_list_info(units, 0, &list), V3_OK);
+  ASSERT_EQ(Vtbl(units)->get_program_list_info(units, 0, &list), kResultOk);
   EXPECT_EQ(list.id, kProgramListId);
   EXPECT_EQ(list.programCount, 3);
   const char* names[] = {"Empty", "Drums Kick", "Vocals"};
   for (int32_t i = 0; i < 3; ++i) {
     v3_str_128 name{};
-    ASSERT_EQ(Vtbl(units)->get_program_name(units, kProgramListId, i, name), V3_OK);
+    ASSERT_EQ(Vtbl(units)->get_program_name(units, kProgramListId, i, name), kResultOk);
     EXPECT_EQ(Utf16ToUtf8(name), names[i]);
   }
   v3_str_128 name{};
-  EXPECT_EQ(Vtbl(units)->get_program_name(units, kProgramListId, 3, name), V3_INVALID_ARG);
-  EXPECT_EQ(Vtbl(units)->get_program_name(units, 99, 0, name), V3_INVALID_ARG);
+  EXPECT_EQ(Vtbl(units)->get_program_name(units, kProgramListId, 3, name), kResultInvalidArg);
+  EXPECT_EQ(Vtbl(units)->get_program_name(units, 99, 0, name), kResultInvalidArg);
   Release(obj);
 
   // Selecting "Drums Kick" from the host's program selector.
-  ASSERT_EQ(Vtbl(ctrl)->set_parameter_normalised(ctrl, kProgramParamId, 0.5), V3_OK);
+  ASSERT_EQ(Vtbl(ctrl)->set_parameter_normalised(ctrl, kProgramParamId, 0.5), kResultOk);
   EXPECT_DOUBLE_EQ(plugin.ControllerValue(kProgramParamId), 0.5);
   EXPECT_NEAR(Vtbl(ctrl)->normalised_parameter_to_plain(ctrl, 0, plugin.ControllerValue(0)), 80.3125, 1e-9);
   EXPECT_EQ(plugin.TextFromNormalised(0, plugin.ControllerValue(0)), "80");
@@ -117,7 +118,7 @@ TEST_F(Vst3Parameters, ProgramListNamesThePresetsAndSelectingOneRestoresIt) {
   // The same selection arriving with a block later restores nothing twice; another one does.
   ASSERT_TRUE(plugin.Start(48000, 64, false));
   plugin.QueueChange(kProgramParamId, 1.0);
-  ASSERT_EQ(plugin.Flush(), V3_OK);
+  ASSERT_EQ(plugin.Flush(), kResultOk);
   EXPECT_EQ(plugin.TextFromNormalised(3, plugin.ControllerValue(3)), "From Play to Stop");
 }
 

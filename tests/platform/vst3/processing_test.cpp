@@ -44,7 +44,7 @@ void ExpectScaledCopy(int channels, bool inPlace) {
   auto in = Pointers(input);
   auto out = inPlace ? in : Pointers(output);
   uint64_t silence = ~uint64_t{0};
-  ASSERT_EQ(plugin.Process(in.data(), out.data(), channels, kFrames, {}, &silence), V3_OK);
+  ASSERT_EQ(plugin.Process(in.data(), out.data(), channels, kFrames, {}, &silence), kResultOk);
   for (int c = 0; c < channels; ++c)
     for (int i = 0; i < kFrames; ++i) ASSERT_EQ(out[c][i], static_cast<T>(static_cast<double>(original[c][i]) * 0.5)) << c << ":" << i;
   EXPECT_EQ(silence, 0u);
@@ -69,14 +69,14 @@ TEST(Vst3Processing, BusArrangementsAcceptMonoAndStereoOnly) {
   };
   const v3_speaker_arrangement surround = V3_SPEAKER_L | V3_SPEAKER_R | V3_SPEAKER_C | V3_SPEAKER_LFE | V3_SPEAKER_LS | V3_SPEAKER_RS;
   const Case cases[] = {
-      {{kSpeakerMono}, {kSpeakerMono}, V3_OK},
-      {{kSpeakerStereo}, {kSpeakerStereo}, V3_OK},
-      {{kSpeakerMono}, {kSpeakerStereo}, V3_FALSE},
-      {{kSpeakerStereo}, {kSpeakerMono}, V3_FALSE},
-      {{surround}, {surround}, V3_FALSE},
-      {{0}, {0}, V3_FALSE},
-      {{kSpeakerStereo, kSpeakerStereo}, {kSpeakerStereo}, V3_FALSE},
-      {{}, {kSpeakerStereo}, V3_FALSE},
+      {{kSpeakerMono}, {kSpeakerMono}, kResultOk},
+      {{kSpeakerStereo}, {kSpeakerStereo}, kResultOk},
+      {{kSpeakerMono}, {kSpeakerStereo}, kResultFalse},
+      {{kSpeakerStereo}, {kSpeakerMono}, kResultFalse},
+      {{surround}, {surround}, kResultFalse},
+      {{0}, {0}, kResultFalse},
+      {{kSpeakerStereo, kSpeakerStereo}, {kSpeakerStereo}, kResultFalse},
+      {{}, {kSpeakerStereo}, kResultFalse},
   };
   for (const Case& c : cases) {
     auto in = c.in;
@@ -87,9 +87,9 @@ TEST(Vst3Processing, BusArrangementsAcceptMonoAndStereoOnly) {
   }
   ASSERT_TRUE(plugin.SetChannels(1));
   v3_speaker_arrangement arr = 0;
-  ASSERT_EQ(Vtbl(proc)->get_bus_arrangement(proc, V3_OUTPUT, 0, &arr), V3_OK);
+  ASSERT_EQ(Vtbl(proc)->get_bus_arrangement(proc, V3_OUTPUT, 0, &arr), kResultOk);
   EXPECT_EQ(arr, kSpeakerMono);
-  EXPECT_EQ(Vtbl(proc)->get_bus_arrangement(proc, V3_OUTPUT, 1, &arr), V3_INVALID_ARG);
+  EXPECT_EQ(Vtbl(proc)->get_bus_arrangement(proc, V3_OUTPUT, 1, &arr), kResultInvalidArg);
   // Layout changes are refused while active.
   ASSERT_TRUE(plugin.Start(48000, 128, false));
   EXPECT_FALSE(plugin.SetChannels(2));
@@ -113,14 +113,14 @@ TEST(Vst3Processing, ActivationAndProcessingStatesInAnyLegalOrder) {
     SCOPED_TRACE(k);
     host::HostedPlugin plugin(ProbeModule());
     v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, 64, 48000.0};
-    ASSERT_EQ(Vtbl(plugin.Processor())->setup_processing(plugin.Processor(), &setup), V3_OK);
+    ASSERT_EQ(Vtbl(plugin.Processor())->setup_processing(plugin.Processor(), &setup), kResultOk);
     for (const Call& c : orders[k]) {
       const v3_result r = c.active ? Vtbl(plugin.Component())->set_active(plugin.Component(), c.on)
                                    : Vtbl(plugin.Processor())->set_processing(plugin.Processor(), c.on);
-      EXPECT_EQ(r, V3_OK);
+      EXPECT_EQ(r, kResultOk);
     }
     StereoBuffers in(64, 1.0), out(64);
-    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 64, {}), V3_OK);
+    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 64, {}), kResultOk);
     EXPECT_EQ(out.left[63], 0.5f);
     Vtbl(plugin.Processor())->set_processing(plugin.Processor(), 0);
     Vtbl(plugin.Component())->set_active(plugin.Component(), 0);
@@ -130,17 +130,17 @@ TEST(Vst3Processing, ActivationAndProcessingStatesInAnyLegalOrder) {
 TEST(Vst3Processing, SetupValidatesItsRecord) {
   host::HostedPlugin plugin(ProbeModule());
   auto** proc = plugin.Processor();
-  EXPECT_EQ(Vtbl(proc)->can_process_sample_size(proc, V3_SAMPLE_32), V3_OK);
-  EXPECT_EQ(Vtbl(proc)->can_process_sample_size(proc, V3_SAMPLE_64), V3_OK);
-  EXPECT_EQ(Vtbl(proc)->can_process_sample_size(proc, 7), V3_FALSE);
+  EXPECT_EQ(Vtbl(proc)->can_process_sample_size(proc, V3_SAMPLE_32), kResultOk);
+  EXPECT_EQ(Vtbl(proc)->can_process_sample_size(proc, V3_SAMPLE_64), kResultOk);
+  EXPECT_EQ(Vtbl(proc)->can_process_sample_size(proc, 7), kResultFalse);
   v3_process_setup bad[] = {
       {V3_REALTIME, V3_SAMPLE_32, 512, 0.0},
       {V3_REALTIME, V3_SAMPLE_32, 0, 48000.0},
       {V3_REALTIME, V3_SAMPLE_32, 512, std::numeric_limits<double>::quiet_NaN()},
       {V3_REALTIME, 5, 512, 48000.0},
   };
-  for (auto& setup : bad) EXPECT_NE(Vtbl(proc)->setup_processing(proc, &setup), V3_OK);
-  EXPECT_EQ(Vtbl(proc)->setup_processing(proc, nullptr), V3_INVALID_ARG);
+  for (auto& setup : bad) EXPECT_NE(Vtbl(proc)->setup_processing(proc, &setup), kResultOk);
+  EXPECT_EQ(Vtbl(proc)->setup_processing(proc, nullptr), kResultInvalidArg);
   EXPECT_EQ(Vtbl(proc)->get_latency_samples(proc), 0u);
 }
 
@@ -149,7 +149,7 @@ TEST(Vst3Processing, SampleRatesFromOneKilohertzTo384IncludingFractional) {
     host::HostedPlugin plugin(ProbeModule());
     ASSERT_TRUE(plugin.Start(rate, 256, false)) << rate;
     StereoBuffers in(256, 0.25), out(256);
-    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 256, {}), V3_OK);
+    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 256, {}), kResultOk);
     EXPECT_EQ(out.left[255], 0.125f);
     EXPECT_NEAR(std::stod(ProbeFields(plugin)["rate"]), rate, 1e-3);
   }
@@ -165,13 +165,13 @@ TEST(Vst3Processing, BlockSizesThatChangeEveryCallIncludingOversizedOnes) {
   SCOPED_TRACE(::testing::Message() << "seed " << seed);
   for (int frames : {1, kMax, kMax + 1, 2027, 17}) {
     StereoBuffers in(frames, 1.0), out(frames);
-    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, frames, {}), V3_OK);
+    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, frames, {}), kResultOk);
     for (int i = 0; i < frames; ++i) ASSERT_EQ(out.right[i], 0.5f) << frames << ":" << i;
   }
   for (int block = 0; block < 200; ++block) {
     const int frames = size(rng);
     StereoBuffers in(std::max(frames, 1), 1.0), out(std::max(frames, 1));
-    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, frames, {}), V3_OK);
+    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, frames, {}), kResultOk);
     if (frames > 0) {
       ASSERT_EQ(out.left[0], 0.5f);
       ASSERT_EQ(out.left[frames - 1], 0.5f);
@@ -189,7 +189,7 @@ TEST(Vst3Processing, SilenceFlagsInEveryCombination) {
     // Flagged channels hold garbage: the flag, not the buffer, says they are silent.
     StereoBuffers in(128, 0.8), out(128, 0.3);
     uint64_t outFlags = 99;
-    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 128, {.inputSilence = flags}, &outFlags), V3_OK);
+    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 128, {.inputSilence = flags}, &outFlags), kResultOk);
     EXPECT_EQ(out.left[7], (flags & 1) ? 0.0f : 0.4f);
     EXPECT_EQ(out.right[7], (flags & 2) ? 0.0f : 0.4f);
     EXPECT_EQ(outFlags, flags);
@@ -198,7 +198,7 @@ TEST(Vst3Processing, SilenceFlagsInEveryCombination) {
   plugin.QueueChange(0, 0.0);
   StereoBuffers in(128, 0.8), out(128, 0.3);
   uint64_t outFlags = 0;
-  ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 128, {}, &outFlags), V3_OK);
+  ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 128, {}, &outFlags), kResultOk);
   EXPECT_EQ(outFlags, 3u);
 }
 
@@ -209,7 +209,7 @@ TEST(Vst3Processing, ChangesInABlockApplyTheirLastValueBeforeTheBlock) {
   plugin.QueueChange(0, 0.9, 40);
   plugin.QueueChange(0, 0.25, 77);
   StereoBuffers in(128, 1.0), out(128);
-  ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 128, {}), V3_OK);
+  ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 128, {}), kResultOk);
   EXPECT_EQ(out.left[0], 0.25f);  // from the first frame on, not from frame 77
   EXPECT_EQ(out.left[127], 0.25f);
   auto fields = ProbeFields(plugin);
@@ -222,7 +222,7 @@ TEST(Vst3Processing, ZeroFrameBlockWithoutBuffersFlushesParameters) {
   host::HostedPlugin plugin(ProbeModule());
   ASSERT_TRUE(plugin.Start(48000, 128, false));
   plugin.QueueChange(4, 1.0);
-  ASSERT_EQ(plugin.Flush(), V3_OK);
+  ASSERT_EQ(plugin.Flush(), kResultOk);
   auto fields = ProbeFields(plugin);
   EXPECT_EQ(fields["p4"], "1000.000000");
   EXPECT_EQ(fields["blocks"], "0");
@@ -238,7 +238,8 @@ TEST(Vst3Processing, TransportFromTheContextAndAMissingContextChangesNothing) {
   };
   const Step steps[] = {{true, true, "1"}, {false, false, "1"}, {true, false, "0"}, {false, true, "0"}};
   for (const Step& s : steps) {
-    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 64, {.playing = s.playing, .withContext = s.withContext}), V3_OK);
+    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 64, {.playing = s.playing, .withContext = s.withContext}),
+              kResultOk);
     EXPECT_EQ(ProbeFields(plugin)["playing"], s.expected);
   }
 }
@@ -251,12 +252,12 @@ TEST(Vst3Processing, HostBypassPassesAudioThroughWithoutThePlugin) {
   auto in = Pointers(input);
   auto out = Pointers(output);
   plugin.QueueChange(kHostBypassParamId, 1.0);
-  ASSERT_EQ(plugin.Process(in.data(), out.data(), 2, 64, {}), V3_OK);
+  ASSERT_EQ(plugin.Process(in.data(), out.data(), 2, 64, {}), kResultOk);
   EXPECT_EQ(output, input);
   EXPECT_EQ(ProbeFields(plugin)["blocks"], "0");
   EXPECT_EQ(plugin.ControllerValue(kHostBypassParamId), 1.0);
   plugin.QueueChange(kHostBypassParamId, 0.0);
-  ASSERT_EQ(plugin.Process(in.data(), out.data(), 2, 64, {}), V3_OK);
+  ASSERT_EQ(plugin.Process(in.data(), out.data(), 2, 64, {}), kResultOk);
   EXPECT_DOUBLE_EQ(output[1][9], input[1][9] * 0.5);
 }
 
@@ -265,23 +266,23 @@ TEST(Vst3Processing, UnusualBusesGiveSilenceNotACrash) {
   StereoBuffers in(32, 1.0), out(32, 0.7);
   // Before any set-up.
   uint64_t flags = 0;
-  ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 32, {}, &flags), V3_OK);
+  ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 32, {}, &flags), kResultOk);
   EXPECT_EQ(out.left[0], 0.0f);
   EXPECT_EQ(flags, 3u);
   ASSERT_TRUE(plugin.Start(48000, 32, false));
   // No input buffers at all: the plug-in sees no connected input.
-  ASSERT_EQ(plugin.Process(nullptr, out.ptrs, 2, 32, {}), V3_OK);
+  ASSERT_EQ(plugin.Process(nullptr, out.ptrs, 2, 32, {}), kResultOk);
   EXPECT_EQ(out.right[31], 0.0f);
   EXPECT_EQ(ProbeFields(plugin)["connected"], "0");
   // A deactivated input bus likewise.
   auto** c = plugin.Component();
   plugin.Stop();
-  ASSERT_EQ(Vtbl(c)->activate_bus(c, V3_AUDIO, V3_INPUT, 0, 0), V3_OK);
-  EXPECT_EQ(Vtbl(c)->activate_bus(c, V3_AUDIO, V3_INPUT, 3, 0), V3_INVALID_ARG);
+  ASSERT_EQ(Vtbl(c)->activate_bus(c, V3_AUDIO, V3_INPUT, 0, 0), kResultOk);
+  EXPECT_EQ(Vtbl(c)->activate_bus(c, V3_AUDIO, V3_INPUT, 3, 0), kResultInvalidArg);
   ASSERT_TRUE(plugin.Start(48000, 32, false));
-  ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 32, {}), V3_OK);
+  ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, 32, {}), kResultOk);
   EXPECT_EQ(ProbeFields(plugin)["connected"], "0");
-  EXPECT_EQ(Vtbl(plugin.Processor())->process(plugin.Processor(), nullptr), V3_INVALID_ARG);
+  EXPECT_EQ(Vtbl(plugin.Processor())->process(plugin.Processor(), nullptr), kResultInvalidArg);
 }
 
 TEST(Vst3Processing, ProcessingAllocatesNothing) {
@@ -296,14 +297,14 @@ TEST(Vst3Processing, ProcessingAllocatesNothing) {
     // stream is large enough that writing to it does not.
     host::MemoryStream stream(std::vector<uint8_t>(4096));
     vardel::test::AllocationGuard guard;
-    ASSERT_EQ(Vtbl(plugin.Component())->get_state(plugin.Component(), stream.AsStream()), V3_OK);
+    ASSERT_EQ(Vtbl(plugin.Component())->get_state(plugin.Component(), stream.AsStream()), kResultOk);
     ASSERT_GT(guard.Count(), 0u);
   }
   vardel::test::AllocationGuard guard;
   for (int frames : {256, 1, 1000, 0}) {
     plugin.QueueChange(0, 0.3, 5);
     plugin.QueueChange(kHostBypassParamId, frames == 1 ? 1.0 : 0.0);
-    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, frames, {.playing = true}), V3_OK);
+    ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, frames, {.playing = true}), kResultOk);
   }
   EXPECT_EQ(guard.Count(), 0u);
 }

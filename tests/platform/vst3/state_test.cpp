@@ -24,7 +24,7 @@ std::vector<uint8_t> ConfiguredState(bool bypass) {
   source.QueueChange(3, 1.0);
   source.QueueChange(5, 0.5);
   source.QueueChange(kHostBypassParamId, bypass ? 1.0 : 0.0);
-  EXPECT_EQ(source.Flush(), V3_OK);
+  EXPECT_EQ(source.Flush(), kResultOk);
   return source.SaveState().value();
 }
 
@@ -51,7 +51,7 @@ TEST(Vst3State, SaveThenRestoreIntoANewInstanceKeepsValuesAndBypass) {
     // Restored bypass acts on audio at once.
     ASSERT_TRUE(target.Start(48000, 16, false));
     StereoBuffers in(16, 0.5), out(16);
-    ASSERT_EQ(target.Process(in.ptrs, out.ptrs, 2, 16, {}), V3_OK);
+    ASSERT_EQ(target.Process(in.ptrs, out.ptrs, 2, 16, {}), kResultOk);
     EXPECT_EQ(out.left[3], bypass ? 0.5f : 0.375f);
   }
 }
@@ -68,7 +68,7 @@ TEST(Vst3State, StreamsThatReturnFewerBytesThanAsked) {
   // Writing through a stream that takes a few bytes per call loses nothing either.
   host::HostedPlugin source(ProbeModule());
   host::MemoryStream slow({}, 5);
-  ASSERT_EQ(Vtbl(source.Component())->get_state(source.Component(), slow.AsStream()), V3_OK);
+  ASSERT_EQ(Vtbl(source.Component())->get_state(source.Component(), slow.AsStream()), kResultOk);
   EXPECT_EQ(slow.Bytes(), source.SaveState().value());
 }
 
@@ -77,7 +77,7 @@ TEST(Vst3State, AStreamWithoutTheFlagFailsAfterTheValuesAreSet) {
   saved.resize(saved.size() - 4);
   host::HostedPlugin target(ProbeModule());
   host::MemoryStream stream(saved);
-  EXPECT_NE(Vtbl(target.Component())->set_state(target.Component(), stream.AsStream()), V3_OK);
+  EXPECT_NE(Vtbl(target.Component())->set_state(target.Component(), stream.AsStream()), kResultOk);
   auto fields = ProbeFields(target);
   EXPECT_EQ(fields["p0"], "75.000000");  // the plug-in read its part
   EXPECT_EQ(fields["restored"], "0");    // but the restore step did not follow
@@ -95,17 +95,17 @@ TEST(Vst3State, DamagedStreamsFailWithoutHarm) {
   for (const auto& bytes : cases) {
     host::HostedPlugin target(ProbeModule());
     host::MemoryStream stream(bytes);
-    EXPECT_NE(Vtbl(target.Component())->set_state(target.Component(), stream.AsStream()), V3_OK);
+    EXPECT_NE(Vtbl(target.Component())->set_state(target.Component(), stream.AsStream()), kResultOk);
     EXPECT_EQ(target.ControllerValue(kHostBypassParamId), 0.0);
   }
   host::HostedPlugin target(ProbeModule());
-  EXPECT_EQ(Vtbl(target.Component())->set_state(target.Component(), nullptr), V3_INVALID_ARG);
-  EXPECT_EQ(Vtbl(target.Component())->get_state(target.Component(), nullptr), V3_INVALID_ARG);
+  EXPECT_EQ(Vtbl(target.Component())->set_state(target.Component(), nullptr), kResultInvalidArg);
+  EXPECT_EQ(Vtbl(target.Component())->get_state(target.Component(), nullptr), kResultInvalidArg);
   // The controller's own part of the state is empty.
   host::MemoryStream empty;
-  EXPECT_EQ(Vtbl(target.Controller())->get_state(target.Controller(), empty.AsStream()), V3_OK);
+  EXPECT_EQ(Vtbl(target.Controller())->get_state(target.Controller(), empty.AsStream()), kResultOk);
   EXPECT_TRUE(empty.Bytes().empty());
-  EXPECT_EQ(Vtbl(target.Controller())->set_state(target.Controller(), empty.AsStream()), V3_OK);
+  EXPECT_EQ(Vtbl(target.Controller())->set_state(target.Controller(), empty.AsStream()), kResultOk);
 }
 
 TEST(Vst3HostFacts, TailIsLongOnlyForLogic) {
@@ -129,9 +129,9 @@ TEST(Vst3HostFacts, TrackNameFromTheChannelContext) {
     EXPECT_EQ(ProbeFields(plugin)["track"], name);
   }
   void* listener = nullptr;
-  ASSERT_EQ(QueryInterface(plugin.Component(), kInfoListenerIid, &listener), V3_OK);
+  ASSERT_EQ(QueryInterface(plugin.Component(), kInfoListenerIid, &listener), kResultOk);
   auto** typed = static_cast<InfoListener**>(listener);
-  EXPECT_EQ(Vtbl(typed)->set_channel_context_infos(typed, nullptr), V3_INVALID_ARG);
+  EXPECT_EQ(Vtbl(typed)->set_channel_context_infos(typed, nullptr), kResultInvalidArg);
   Release(listener);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "allocation_guard.h"
-#include "dsp/cpu_dispatch.h"
 #include "dsp/fft_tables.h"
 #include "fft_reference.h"
 
@@ -53,14 +51,14 @@ std::vector<ComplexD> ToDouble(const std::vector<FftComplex>& x) {
 // both variants are checked on a machine that would otherwise only ever use the wider one.
 std::vector<std::pair<std::string, const FftKernelSet*>> RunnableKernelSets() {
   std::vector<std::pair<std::string, const FftKernelSet*>> sets{{"baseline", &fft_detail::kFftKernelsBaseline}};
-  if (fft_detail::kFftHaveAvx2Kernels && CpuHasAvx2Fma()) {
+  if (fft_detail::kFftHaveAvx2Kernels && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
     sets.emplace_back("avx2", &fft_detail::kFftKernelsAvx2);
   }
   return sets;
 }
 
 void RunKernel(const FftKernelSet& set, std::vector<FftComplex>& buffer, int inverse) {
-  const int log2n = std::countr_zero(static_cast<unsigned>(buffer.size()));
+  const int log2n = __builtin_ctz(static_cast<unsigned>(buffer.size()));
   (inverse ? set.inverse[log2n] : set.forward[log2n])(buffer.data());
 }
 

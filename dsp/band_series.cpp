@@ -9,9 +9,8 @@
 
 #include "dsp/cpu_dispatch.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#if VARDEL_SSE2
 #include <emmintrin.h>
-#define VARDEL_SERIES_SSE2 1
 // AVX doubles the lanes where the processor has it (dsp/cpu_dispatch.h).
 #if VARDEL_CPU_DISPATCH && !defined(__AVX__)
 #define VARDEL_SERIES_AVX 1
@@ -23,7 +22,7 @@ namespace {
 
 // The left and right values of one section, side by side. SSE2 is part of every x86-64
 // processor; elsewhere two plain doubles keep the same arithmetic.
-#ifdef VARDEL_SERIES_SSE2
+#if VARDEL_SSE2
 using Pair = __m128d;
 inline Pair MakePair(double left, double right) noexcept { return _mm_set_pd(right, left); }
 inline Pair Mul(Pair a, Pair b) noexcept { return _mm_mul_pd(a, b); }
@@ -119,7 +118,7 @@ VARDEL_SERIES_AVX_CODE void RunPairsAvx(Lane* lanes, Pair* carry, double* left, 
   }
   for (std::int32_t t = first; t < end; ++t) {
     // From the last pair to the first, so each reads the outputs of the step before.
-#pragma GCC unroll 8
+    VARDEL_UNROLL(8)
     for (int p = P - 1; p >= 0; --p) {
       const __m256d x = p == 0 ? Join(Load(left + t, right + t), _mm256_castpd256_pd128(y[0]))
                                : _mm256_permute2f128_pd(y[p - 1], y[p], 0x21);
@@ -157,7 +156,7 @@ void RunWavefront(const eqBand::StereoSection* sections, double* left, double* r
 
   // Sections from the last to the first, so each reads its predecessor's previous output.
   auto step = [&](std::int32_t t, auto inRange) noexcept {
-#pragma GCC unroll 8
+    VARDEL_UNROLL(8)
     for (int k = G - 1; k >= 0; --k) {
       const std::int32_t i = t - k;
       if (!inRange(i)) continue;

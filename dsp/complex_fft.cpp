@@ -1,6 +1,7 @@
 #include "dsp/complex_fft.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <mutex>
 
@@ -119,7 +120,7 @@ void InitFftTables() noexcept {
 void ComplexFft(FftComplex* buffer, int n, int inverse) noexcept {
   if (n < 2 || n > kFftMaxSize || (n & (n - 1)) != 0) return;
   const FftKernelSet* kernels = gFftKernels.load(std::memory_order_relaxed);
-  const int log2n = __builtin_ctz(static_cast<unsigned>(n));
+  const int log2n = std::countr_zero(static_cast<unsigned>(n));
   (inverse == 0 ? kernels->forward[log2n] : kernels->inverse[log2n])(buffer);
 }
 

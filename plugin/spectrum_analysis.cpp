@@ -33,13 +33,13 @@ inline double Finite(double x) noexcept { return x - x == 0.0 ? x : 0.0; }  // x
 // values (the same operations in the same order; square roots are exact in either).
 
 // Window in double precision, then single precision for the transform: one pass, no copy.
-__attribute__((always_inline)) inline void WindowPass(const double* __restrict samples, const double* __restrict gains,
-                                                      float* __restrict out, int count) noexcept {
+VARDEL_ALWAYS_INLINE void WindowPass(const double* __restrict samples, const double* __restrict gains,
+                                     float* __restrict out, int count) noexcept {
   for (int i = 0; i < count; ++i) out[i] = static_cast<float>(samples[i] * gains[i]);
 }
 
 // |2 X[u]| in single precision (squares, sum, root), widened and scaled, for u = 1..bins-1.
-__attribute__((always_inline)) inline double Magnitude(FftComplex x) noexcept {
+VARDEL_ALWAYS_INLINE double Magnitude(FftComplex x) noexcept {
   return Finite(static_cast<double>(std::sqrt(x.re * x.re + x.im * x.im)) * kMagnitudeScale);
 }
 

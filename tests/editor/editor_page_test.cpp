@@ -59,6 +59,21 @@ TEST(EditorPage, TextIsUnpaddedBase64OfTheWholePage) {
   EXPECT_EQ(DecodeBase64(vardel::EditorPage, SIZE_MAX).size(), vardel::kEditorPageSize);
 }
 
+// MSVC takes no string literal above 64 KB, adjacent pieces joined, so the text is stored as the
+// codes of an array. A page written back into literals would still build with GCC and clang.
+TEST(EditorPage, GeneratedSourceHoldsTheTextOutsideStringLiterals) {
+  const std::vector<std::uint8_t> source = ReadFile(VARDEL_EDITOR_PAGE_SOURCE);
+  ASSERT_FALSE(source.empty()) << "cannot read " << VARDEL_EDITOR_PAGE_SOURCE;
+
+  std::size_t quoted = 0;  // characters inside double quotes: the generated file has no escapes
+  bool inLiteral = false;
+  for (const std::uint8_t c : source) {
+    if (c == '"') inLiteral = !inLiteral;
+    else if (inLiteral) ++quoted;
+  }
+  EXPECT_LT(quoted, std::size_t{1024}) << "the page is written as string literals in " << VARDEL_EDITOR_PAGE_SOURCE;
+}
+
 TEST(EditorPage, DocumentStartsWithItsDoctypeAndEndsWithTheHtmlElement) {
   const std::vector<std::uint8_t> decoded = DecodeBase64(vardel::EditorPage, vardel::kEditorPageSize);
   const std::string page(decoded.begin(), decoded.end());

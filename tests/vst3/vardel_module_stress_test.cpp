@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -36,7 +37,9 @@ TEST(VardelModuleConcurrency, StateRestoreWhileTheHostProcesses) {
   std::thread audio([&] {
     std::vector<float> l(128), r(128);
     for (int i = 0; !stop.load(); ++i) {
-      for (int k = 0; k < 128; ++k) l[k] = r[k] = static_cast<float>(0.3 * std::sin(0.1 * (i * 128 + k)));
+      for (int k = 0; k < 128; ++k)
+        l[static_cast<std::size_t>(k)] = r[static_cast<std::size_t>(k)] =
+            static_cast<float>(0.3 * std::sin(0.1 * (i * 128 + k)));
       float* io[2] = {l.data(), r.data()};
       ASSERT_EQ(plugin.Process(io, io, 2, 128, {.playing = true}), kResultOk);
     }

@@ -161,7 +161,7 @@ TEST_F(AaxPluginTest, RendersTheHostsFloatAudioThroughThePlugin) {
     std::vector<float> expected(kFrames);
     for (std::int32_t i = 0; i < kFrames; ++i) {
       const double t = (block * kFrames + i) / 48000.0;
-      expected[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000.0 * t));
+      expected[static_cast<std::size_t>(i)] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000.0 * t));
     }
     left = expected;
     right = expected;

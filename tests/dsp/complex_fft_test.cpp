@@ -34,9 +34,12 @@ std::vector<int> SupportedSizes() {
   return sizes;
 }
 
+// The transforms take their sizes and give their bins as ints; the buffers here are indexed by size_t.
+std::size_t At(int k) { return static_cast<std::size_t>(k); }
+
 std::vector<FftComplex> RandomSignal(int n, std::mt19937& rng) {
   std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  std::vector<FftComplex> x(n);
+  std::vector<FftComplex> x(At(n));
   for (auto& v : x) v = {dist(rng), dist(rng)};
   return x;
 }
@@ -79,17 +82,17 @@ TEST_F(ComplexFftTest, MatchesReferenceDftInBothDirectionsForEverySize) {
       std::vector<FftComplex> buffer = input;
       RunKernel(*set, buffer, 0);
       const std::vector<ComplexD> expected = test::ReferenceDft(ToDouble(input), -1);
-      std::vector<ComplexD> forward(n);
-      for (int k = 0; k < n; ++k)
-        forward[k] = {static_cast<double>(buffer[row[k]].re), static_cast<double>(buffer[row[k]].im)};
+      std::vector<ComplexD> forward(At(n));
+      for (std::size_t k = 0; k < forward.size(); ++k)
+        forward[k] = {static_cast<double>(buffer[At(row[k])].re), static_cast<double>(buffer[At(row[k])].im)};
       EXPECT_LE(test::RelativeRmsError(forward, expected), Tolerance(n));
 
       // Inverse: the same random values read as bins in transform order give the positive-exponent
       // sum in natural order.
       std::vector<FftComplex> spectrum = input;
-      std::vector<ComplexD> bins(n);
-      for (int k = 0; k < n; ++k)
-        bins[k] = {static_cast<double>(input[row[k]].re), static_cast<double>(input[row[k]].im)};
+      std::vector<ComplexD> bins(At(n));
+      for (std::size_t k = 0; k < bins.size(); ++k)
+        bins[k] = {static_cast<double>(input[At(row[k])].re), static_cast<double>(input[At(row[k])].im)};
       RunKernel(*set, spectrum, 1);
       EXPECT_LE(test::RelativeRmsError(ToDouble(spectrum), test::ReferenceDft(bins, +1)), Tolerance(n));
 
@@ -106,7 +109,7 @@ TEST_F(ComplexFftTest, ImpulseAndConstantGiveExactResults) {
   for (const auto& [name, set] : RunnableKernelSets()) {
     for (int n : SupportedSizes()) {
       SCOPED_TRACE(name + " n=" + std::to_string(n));
-      std::vector<FftComplex> impulse(n, FftComplex{0.0f, 0.0f});
+      std::vector<FftComplex> impulse(At(n), FftComplex{0.0f, 0.0f});
       impulse[0] = {1.0f, 0.0f};
       RunKernel(*set, impulse, 0);
       int mismatches = 0;
@@ -114,12 +117,13 @@ TEST_F(ComplexFftTest, ImpulseAndConstantGiveExactResults) {
       EXPECT_EQ(mismatches, 0) << "positions not exactly (1, 0)";
 
       const FftComplex c{0.75f, -1.25f};
-      std::vector<FftComplex> constant(n, c);
+      std::vector<FftComplex> constant(At(n), c);
       RunKernel(*set, constant, 0);
       EXPECT_EQ(constant[0].re, c.re * static_cast<float>(n));
       EXPECT_EQ(constant[0].im, c.im * static_cast<float>(n));
       mismatches = 0;
-      for (int p = 1; p < n; ++p) mismatches += (constant[p].re != 0.0f || constant[p].im != 0.0f);
+      for (std::size_t p = 1; p < constant.size(); ++p)
+        mismatches += (constant[p].re != 0.0f || constant[p].im != 0.0f);
       EXPECT_EQ(mismatches, 0) << "positions other than 0 not exactly zero";
     }
   }
@@ -143,13 +147,13 @@ TEST_F(ComplexFftTest, SmallestSizesFollowTheirFormulas) {
                                   {x0.re - x1.re + x2.re - x3.re, x0.im - x1.im + x2.im - x3.im},
                                   {d02.re - d13.im, d02.im + d13.re},
                                   {d02.re + d13.im, d02.im - d13.re}};
-  for (int p = 0; p < 4; ++p) {
+  for (std::size_t p = 0; p < 4; ++p) {
     EXPECT_EQ(four[p].re, expected[p].re) << "position " << p;
     EXPECT_EQ(four[p].im, expected[p].im) << "position " << p;
   }
   ComplexFft(four.data(), 4, 1);
   const FftComplex original[4] = {x0, x1, x2, x3};
-  for (int p = 0; p < 4; ++p) {
+  for (std::size_t p = 0; p < 4; ++p) {
     EXPECT_EQ(four[p].re, 4 * original[p].re);
     EXPECT_EQ(four[p].im, 4 * original[p].im);
   }
@@ -166,7 +170,7 @@ TEST_F(ComplexFftTest, BinOrderRows) {
   for (unsigned p = 0; p < 16; ++p) EXPECT_EQ(SplitRadixIndex(p, 16), sri16[p]) << p;
   for (const auto* row : {&bins2, &bins4, &bins8, &bins16}) {
     const int n = static_cast<int>(row->size());
-    for (int k = 0; k < n; ++k) EXPECT_EQ(FftBinIndex(n, k), (*row)[k]) << "n=" << n << " k=" << k;
+    for (int k = 0; k < n; ++k) EXPECT_EQ(FftBinIndex(n, k), (*row)[At(k)]) << "n=" << n << " k=" << k;
   }
   const int bins8192[8] = {0, 6144, 3072, 5632, 1536, 7680, 2816, 4864};
   for (int k = 0; k < 8; ++k) EXPECT_EQ(FftBinIndex(8192, k), bins8192[k]) << k;
@@ -178,8 +182,8 @@ TEST_F(ComplexFftTest, BinOrderRows) {
     EXPECT_EQ(FftBinIndexRow(n), fft_detail::gFftPermutationTable + (n - 2));
     EXPECT_EQ(FftBinIndex(n, 0), 0);
     EXPECT_EQ(FftBinIndex(n, n / 2), 1);
-    std::vector<int> seen(n, 0);
-    for (int k = 0; k < n; ++k) ++seen[FftBinIndex(n, k)];
+    std::vector<int> seen(At(n), 0);
+    for (int k = 0; k < n; ++k) ++seen[At(FftBinIndex(n, k))];
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), n) << "n=" << n;
   }
 }
@@ -211,7 +215,7 @@ TEST_F(ComplexFftTest, UnsupportedSizesLeaveTheBufferUntouched) {
     for (int inverse : {0, 1}) {
       SCOPED_TRACE("n=" + std::to_string(n) + " inverse=" + std::to_string(inverse));
       std::vector<FftComplex> buffer(128);
-      for (int i = 0; i < 128; ++i) buffer[i] = {static_cast<float>(i), static_cast<float>(-i)};
+      for (int i = 0; i < 128; ++i) buffer[At(i)] = {static_cast<float>(i), static_cast<float>(-i)};
       const std::vector<FftComplex> before = buffer;
       ComplexFft(buffer.data(), n, inverse);
       EXPECT_EQ(std::memcmp(buffer.data(), before.data(), sizeof(FftComplex) * 128), 0);
@@ -254,8 +258,8 @@ TEST(FftComplexProductsTest, MultiplyProductAndMultiplyAdd) {
     FftComplexMultiply(mul.data(), b.data(), c.count);
     FftComplexProduct(product.data(), a.data(), b.data(), c.count);
     FftComplexMultiplyAdd(madd.data(), a.data(), b.data(), c.count);
-    for (int e = 0; e < 4; ++e) {
-      const bool changes = e < c.changed;
+    for (std::size_t e = 0; e < 4; ++e) {
+      const bool changes = e < At(c.changed);
       const FftComplex m = changes ? ab[e] : a[e];
       const FftComplex p = changes ? ab[e] : init[e];
       const FftComplex s = changes ? FftComplex{init[e].re + ab[e].re, init[e].im + ab[e].im} : init[e];
@@ -275,7 +279,7 @@ TEST_F(ComplexFftTest, RealFftMatchesReferenceAndRoundTrips) {
   for (int n : SupportedSizes()) {
     SCOPED_TRACE("n=" + std::to_string(n));
     const int half = n / 2;
-    std::vector<float> x(n);
+    std::vector<float> x(At(n));
     for (float& v : x) v = dist(rng);
     std::vector<ComplexD> xd(x.begin(), x.end());
     const std::vector<ComplexD> spectrum = test::ReferenceDft(xd, -1);
@@ -284,21 +288,21 @@ TEST_F(ComplexFftTest, RealFftMatchesReferenceAndRoundTrips) {
     RealFft(buffer.data(), n, 0);
     const auto* packed = reinterpret_cast<const FftComplex*>(buffer.data());
     // Unpack to bins 0..n/2 (halved) and compare with the reference.
-    std::vector<ComplexD> got(half + 1), want(half + 1);
+    std::vector<ComplexD> got(At(half + 1)), want(At(half + 1));
     got[0] = static_cast<double>(packed[0].re) / 2.0;
-    got[half] = static_cast<double>(packed[0].im) / 2.0;
+    got[At(half)] = static_cast<double>(packed[0].im) / 2.0;
     for (int k = 1; k < half; ++k) {
       const FftComplex v = packed[FftBinIndex(half, k)];
-      got[k] = ComplexD(static_cast<double>(v.re), static_cast<double>(v.im)) / 2.0;
+      got[At(k)] = ComplexD(static_cast<double>(v.re), static_cast<double>(v.im)) / 2.0;
     }
-    for (int k = 0; k <= half; ++k) want[k] = spectrum[k];
+    for (std::size_t k = 0; k < want.size(); ++k) want[k] = spectrum[k];
     EXPECT_LE(test::RelativeRmsError(got, want), Tolerance(n));
 
     RealFft(buffer.data(), n, 1);
     double err = 0.0, ref = 0.0;
     for (int j = 0; j < n; ++j) {
-      err += std::pow(static_cast<double>(buffer[j]) - 2.0 * n * static_cast<double>(x[j]), 2);
-      ref += std::pow(2.0 * n * static_cast<double>(x[j]), 2);
+      err += std::pow(static_cast<double>(buffer[At(j)]) - 2.0 * n * static_cast<double>(x[At(j)]), 2);
+      ref += std::pow(2.0 * n * static_cast<double>(x[At(j)]), 2);
     }
     EXPECT_LE(std::sqrt(err / ref), 2.0 * Tolerance(n)) << "forward then inverse is not 2n times the input";
   }
@@ -319,14 +323,14 @@ TEST_F(ComplexFftTest, RealSplitOfEveryKernelSetFollowsThePairFormulas) {
         std::vector<ComplexD> want = ToDouble(z);
         const std::int32_t* row = FftBinIndexRow(half);
         for (int k = 1; k < n / 4; ++k) {
-          const ComplexD a = want[row[k]], b = want[row[half - k]];
+          const ComplexD a = want[At(row[k])], b = want[At(row[half - k])];
           const ComplexD w = std::polar(1.0, 2.0 * 3.14159265358979323846 * k / n);
           const ComplexD e = a + std::conj(b), d = a - std::conj(b);
           const ComplexD h = w.imag() * d + double(sign) * w.real() * ComplexD(0.0, 1.0) * d;
-          want[row[k]] = e - h;
-          want[row[half - k]] = std::conj(e + h);
+          want[At(row[k])] = e - h;
+          want[At(row[half - k])] = std::conj(e + h);
         }
-        want[row[n / 4]] = 2.0 * std::conj(want[row[n / 4]]);
+        want[At(row[n / 4])] = 2.0 * std::conj(want[At(row[n / 4])]);
         EXPECT_LE(test::RelativeRmsError(ToDouble(got), want), 4.0 * kFloatEpsilon);
         EXPECT_EQ(got[0].re, z[0].re);  // position 0 is the caller's
       }

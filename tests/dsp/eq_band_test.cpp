@@ -470,7 +470,8 @@ TEST(EqBand, MonoBandTouchesOnlyChannelZeroWhateverTheStereoMode) {
     const StereoRun r = RunStereo(fixture.band, true, 4096);
     EXPECT_NEAR(Db(TailRms(r.left) / std::sqrt(0.5)), Db(fixture.band.MagnitudeAt(1000)), 0.05);
     // The second buffer is not the band's: it is left as written.
-    for (int i = 0; i < 4096; ++i) EXPECT_EQ(r.right[i], std::sin(2 * std::numbers::pi * 1000 * i / kRate));
+    for (std::size_t i = 0; i < 4096; ++i)
+      EXPECT_EQ(r.right[i], std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / kRate));
   }
 }
 
@@ -617,7 +618,10 @@ TEST(EqBand, SecondChannelFollowsRebuildsAndSettingsMadeWhileMono) {
   band.SetBandChannelCount(2);
   EXPECT_EQ(band.PrimaryFilter(kPeak, 1)->getTransitionSamples(), 2880);
   std::vector<double> left(8192), right(8192);
-  for (int i = 0; i < 8192; ++i) left[i] = right[i] = std::sin(0.37 * i) + 0.3 * std::sin(0.05 * i);
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const auto x = static_cast<double>(i);
+    left[i] = right[i] = std::sin(0.37 * x) + 0.3 * std::sin(0.05 * x);
+  }
   double* channels[2] = {left.data(), right.data()};
   band.FilterBlock(channels, 8192);
   EXPECT_EQ(left, right);

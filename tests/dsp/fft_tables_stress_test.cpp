@@ -19,7 +19,7 @@ TEST(FftTablesStressTest, ConcurrentFirstCallsBuildCompleteTablesOnce) {
   std::latch start(kThreads);
   std::vector<int> failures(kThreads, -1);
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (std::size_t t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       std::vector<FftComplex> buffer(kN, FftComplex{0.0f, 0.0f});
       buffer[0] = {1.0f, 0.0f};
@@ -37,7 +37,7 @@ TEST(FftTablesStressTest, ConcurrentFirstCallsBuildCompleteTablesOnce) {
     });
   }
   for (auto& th : threads) th.join();
-  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+  for (std::size_t t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
 
   // A later call is a no-op: the tables keep their contents.
   const FftComplex before = fft_detail::gFftTwiddleStorage[17];

@@ -31,8 +31,8 @@ std::string Describe(const Peaks& peaks) {
 
 // A spectrum of `bins` values equal to `floor` except the listed bins.
 std::vector<double> Spectrum(int bins, double floor, const std::map<int, double>& values) {
-  std::vector<double> s(bins, floor);
-  for (const auto& [bin, value] : values) s[bin] = value;
+  std::vector<double> s(static_cast<std::size_t>(bins), floor);
+  for (const auto& [bin, value] : values) s[static_cast<std::size_t>(bin)] = value;
   return s;
 }
 
@@ -175,7 +175,8 @@ TEST(SpectrumPeakFinderTest, AnalysisOnTheAudioThreadAllocatesNothing) {
   std::vector<double> spectrum(4096);
   test::AllocationGuard guard;
   for (int call = 0; call < 8; ++call) {
-    for (int i = 0; i < 4096; ++i) spectrum[i] = 0.01 + ((i * 7919 + call * 104729) % 997 == 0 ? 50.0 + call : 0.0);
+    for (int i = 0; i < 4096; ++i)
+      spectrum[static_cast<std::size_t>(i)] = 0.01 + ((i * 7919 + call * 104729) % 997 == 0 ? 50.0 + call : 0.0);
     spectrum[40] = 100.0;
     finder.AccumulateSpectrum(spectrum.data());
     finder.FindPeaks();

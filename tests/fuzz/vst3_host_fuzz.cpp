@@ -88,13 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool doubles = flags & 1;
         const bool inPlace = flags & 2;
         const bool withContext = flags & 4;
-        for (int c = 0; c < 2; ++c)
-          for (int32_t k = 0; k < frames; ++k) {
+        const auto count = static_cast<std::size_t>(frames);  // never negative: a remainder of a word
+        for (std::size_t c = 0; c < 2; ++c)
+          for (std::size_t k = 0; k < count; ++k) {
             const double v = std::sin(0.01 * static_cast<double>(sampleCounter + k) * (1 + (flags >> 5))) * ((flags >> 3) & 3);
             f32[c][k] = static_cast<float>(v);
             f64[c][k] = v;
           }
-        sampleCounter += frames;
+        sampleCounter += count;
         float* in32[2] = {f32[0].data(), f32[1].data()};
         float* out32[2] = {o32[0].data(), o32[1].data()};
         double* in64[2] = {f64[0].data(), f64[1].data()};

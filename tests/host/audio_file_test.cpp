@@ -26,8 +26,8 @@ TEST_F(AudioFiles, RoundTripsEveryContainer) {
     EXPECT_EQ(back.sampleRate, 44100);
     ASSERT_EQ(back.ChannelCount(), 2);
     ASSERT_EQ(back.Frames(), 4u);
-    for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < 4; ++i) EXPECT_NEAR(back.channels[c][i], audio.channels[c][i], 1e-6);
+    for (std::size_t c = 0; c < 2; ++c)
+      for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(back.channels[c][i], audio.channels[c][i], 1e-6);
   }
 }
 

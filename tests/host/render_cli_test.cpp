@@ -33,7 +33,7 @@ TEST_F(RenderCli, RendersAFileThroughThePluginWithTheGivenParameters) {
     const AudioData out = ReadAudioFile(dir / "out.wav");
     ASSERT_EQ(out.ChannelCount(), channels);
     ASSERT_EQ(out.Frames(), in.Frames());
-    for (int c = 0; c < channels; ++c)
+    for (std::size_t c = 0; c < in.channels.size(); ++c)
       for (std::size_t i = 0; i < in.Frames(); i += 97) ASSERT_NEAR(out.channels[c][i], 0.8f * in.channels[c][i], 1e-6);
     EXPECT_NE(Slurp(dir / "report.json").find("\"realtimeFactor\""), std::string::npos);
   }

@@ -94,7 +94,7 @@ TEST_F(RenderProduct, LearnsTheResonancesAndCutsOnlyThere) {
                                   VARDEL_PRODUCT_BUNDLE, "--load-state", state, "--delta", "on"});
   ASSERT_EQ(delta.exitCode, 0) << delta.err;
   const AudioData d = ReadAudioFile(dir / "delta.wav");
-  for (int c = 0; c < 2; ++c)
+  for (std::size_t c = 0; c < 2; ++c)
     for (std::size_t i = 0; i < d.Frames(); i += 13)
       ASSERT_NEAR(d.channels[c][i], out.channels[c][i] - probe.channels[c][i], 1e-5) << c << ":" << i;
 }

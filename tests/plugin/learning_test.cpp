@@ -123,7 +123,7 @@ TEST(Learning, RestartStartsAgainFromEmptyAnalysis) {
   EXPECT_FALSE(s.filtersSetup);
   EXPECT_FALSE(s.learningComplete);
   EXPECT_EQ(s.learnCountdown, 861);
-  for (int i = 0; i < kBandCount; ++i) {
+  for (std::size_t i = 0; i < kBandCount; ++i) {
     EXPECT_FALSE(s.bands[i].enabled);
     EXPECT_EQ(s.bands[i].learnedGain, learned.bands[i].learnedGain);  // kept until learning sets it
   }

@@ -99,7 +99,7 @@ TEST(ProcessBlock, ResetProcessingRestartsTheCountdownOnlyForANewRateOrBlockSize
     EXPECT_EQ(after.learnCountdown, c.restarted ? c.countdown : before.learnCountdown);
     EXPECT_EQ(after.sampleRate, static_cast<std::int32_t>(c.rate));
     // What was learned so far stays.
-    for (int i = 0; i < kBandCount; ++i) {
+    for (std::size_t i = 0; i < kBandCount; ++i) {
       EXPECT_EQ(after.bands[i].enabled, before.bands[i].enabled);
       EXPECT_EQ(after.bands[i].frequency, before.bands[i].frequency);
       EXPECT_EQ(after.bands[i].learnedGain, before.bands[i].learnedGain);
@@ -376,7 +376,7 @@ TEST(ProcessBlock, HostileSamplesDoNotPoisonTheInstance) {
         }
       }
       const LearnedStateSnapshot a = hostile.Snapshot(), b = clean.Snapshot();
-      for (int i = 0; i < kBandCount; ++i) {
+      for (std::size_t i = 0; i < kBandCount; ++i) {
         EXPECT_EQ(a.bands[i].enabled, b.bands[i].enabled);
         EXPECT_EQ(a.bands[i].frequency, b.bands[i].frequency);
         EXPECT_EQ(a.bands[i].learnedGain, b.bands[i].learnedGain);

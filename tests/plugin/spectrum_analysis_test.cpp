@@ -26,12 +26,14 @@ struct Analysis {
 std::vector<double> StepByStepAnalysis(const SampleHistory& h) {
   InitFftTables();
   std::vector<FftComplex> x(kAnalysisFftSize);
-  for (int i = 0; i < kAnalysisFftSize; ++i) x[i] = {static_cast<float>(h.OldestFirst(i) * AnalysisWindow()[i]), 0.0f};
+  for (int i = 0; i < kAnalysisFftSize; ++i)
+    x[static_cast<std::size_t>(i)] = {static_cast<float>(h.OldestFirst(i) * AnalysisWindow()[i]), 0.0f};
   ComplexFft(x.data(), kAnalysisFftSize, 0);
   std::vector<double> spectrum(kAnalysisBinCount);
   for (int u = 0; u < kAnalysisBinCount; ++u) {
-    const FftComplex v = x[FftBinIndex(kAnalysisFftSize, u)];
-    spectrum[u] = static_cast<double>(std::sqrt(v.re * v.re + v.im * v.im)) * 4.0 / kAnalysisFftSize;
+    const FftComplex v = x[static_cast<std::size_t>(FftBinIndex(kAnalysisFftSize, u))];
+    spectrum[static_cast<std::size_t>(u)] =
+        static_cast<double>(std::sqrt(v.re * v.re + v.im * v.im)) * 4.0 / kAnalysisFftSize;
   }
   return spectrum;
 }
@@ -44,11 +46,12 @@ TEST(SpectrumAnalysis, SineCentredOnABinReadsItsAmplitude) {
     for (int i = 0; i < kAnalysisFftSize; ++i) h.Append(c.amplitude * std::sin(2 * kPi * c.bin * i / kAnalysisFftSize));
     Analysis a;
     a.Run(h);
-    EXPECT_NEAR(a.spectrum[c.bin], c.amplitude, 1e-5 * c.amplitude) << "bin " << c.bin;
-    EXPECT_NEAR(a.spectrum[c.bin - 1], c.amplitude / 2, 1e-5 * c.amplitude);
-    EXPECT_NEAR(a.spectrum[c.bin + 1], c.amplitude / 2, 1e-5 * c.amplitude);
-    EXPECT_LT(a.spectrum[c.bin + 5], 1e-4 * c.amplitude);
-    EXPECT_LT(a.spectrum[c.bin / 2], 1e-4 * c.amplitude);
+    const auto bin = static_cast<std::size_t>(c.bin);
+    EXPECT_NEAR(a.spectrum[bin], c.amplitude, 1e-5 * c.amplitude) << "bin " << bin;
+    EXPECT_NEAR(a.spectrum[bin - 1], c.amplitude / 2, 1e-5 * c.amplitude);
+    EXPECT_NEAR(a.spectrum[bin + 1], c.amplitude / 2, 1e-5 * c.amplitude);
+    EXPECT_LT(a.spectrum[bin + 5], 1e-4 * c.amplitude);
+    EXPECT_LT(a.spectrum[bin / 2], 1e-4 * c.amplitude);
   }
 }
 
@@ -70,7 +73,7 @@ TEST(SpectrumAnalysis, MatchesADirectTransformOfTheWrappedHistoryOldestFirst) {
       sum += h.OldestFirst(i) * window[i] * std::polar(1.0, -2 * kPi * double(bin) * i / kAnalysisFftSize);
     }
     const double expected = std::abs(sum) * 4 / kAnalysisFftSize;
-    EXPECT_NEAR(a.spectrum[bin], expected, 2e-5 + 1e-4 * expected) << "bin " << bin;
+    EXPECT_NEAR(a.spectrum[static_cast<std::size_t>(bin)], expected, 2e-5 + 1e-4 * expected) << "bin " << bin;
   }
 }
 
@@ -93,7 +96,7 @@ TEST(SpectrumAnalysis, AgreesWithTheStepByStepAnalysisWithinRounding) {
   const std::vector<double> reference = StepByStepAnalysis(h);
   double peak = 0.0, worst = 0.0;
   for (double v : reference) peak = std::max(peak, v);
-  for (int u = 0; u < kAnalysisBinCount; ++u) worst = std::max(worst, std::fabs(a.spectrum[u] - reference[u]));
+  for (std::size_t u = 0; u < kAnalysisBinCount; ++u) worst = std::max(worst, std::fabs(a.spectrum[u] - reference[u]));
   std::printf("largest deviation %.3g of the strongest bin %.3g\n", worst, peak);
   EXPECT_LE(worst, 2e-6 * peak);
 }

@@ -49,7 +49,8 @@ json LearnedDocument() {
   json doc = json::parse(FreshDocument());
   doc["filtersSetup"] = true;
   for (int i = 0; i < 50; ++i) {
-    doc["filters"][i] = {{"e", true}, {"f", 200.0 + 10 * i}, {"q", 4.0}, {"g", (i >= 10 && i < 15) ? 0.0 : -2.0 - i / 10.0}};
+    doc["filters"][static_cast<std::size_t>(i)] = {
+        {"e", true}, {"f", 200.0 + 10 * i}, {"q", 4.0}, {"g", (i >= 10 && i < 15) ? 0.0 : -2.0 - i / 10.0}};
   }
   return doc;
 }
@@ -105,7 +106,8 @@ TEST_F(StateChunk, ReadsItsOwnStateBack) {
   auto other = NewPluginInstance(InstanceInfo{});
   EXPECT_EQ(other->ReadStateChunk(chunk, 0), chunk.Size());
   VardelOrvantheTestAccess restored(*other);
-  for (std::int32_t i = 0; i < kParamCount; ++i) EXPECT_EQ(other->GetParam(i)->Value(), Values()[i]) << i;
+  for (std::int32_t i = 0; i < kParamCount; ++i)
+    EXPECT_EQ(other->GetParam(i)->Value(), Values()[static_cast<std::size_t>(i)]) << i;
   EXPECT_TRUE(restored.filtersSetup());
   EXPECT_TRUE(restored.learningComplete());
   EXPECT_TRUE(restored.band(3).IsBandEnabled());

@@ -208,16 +208,18 @@ void ExpectUnchangedWhileLearning(int channels) {
   std::vector<std::vector<T>> in(static_cast<std::size_t>(channels), std::vector<T>(512));
   std::vector<std::vector<T>> out = in;
   std::vector<T*> pin, pout;
-  for (int c = 0; c < channels; ++c) {
+  for (std::size_t c = 0; c < in.size(); ++c) {
     pin.push_back(in[c].data());
     pout.push_back(out[c].data());
   }
   for (int block = 0; block < 8; ++block) {
-    for (int c = 0; c < channels; ++c)
-      for (int i = 0; i < 512; ++i) in[c][i] = static_cast<T>(0.3 * std::sin(0.02 * (block * 512 + i) + c));
+    for (std::size_t c = 0; c < in.size(); ++c)
+      for (int i = 0; i < 512; ++i)
+        in[c][static_cast<std::size_t>(i)] =
+            static_cast<T>(0.3 * std::sin(0.02 * (block * 512 + i) + static_cast<double>(c)));
     ASSERT_EQ(plugin.Process(pin.data(), pout.data(), channels, 512, {.playing = true}), kResultOk);
     // No cut touches the audio before learning has completed.
-    for (int c = 0; c < channels; ++c) ASSERT_EQ(out[c], in[c]) << "block " << block;
+    for (std::size_t c = 0; c < in.size(); ++c) ASSERT_EQ(out[c], in[c]) << "block " << block;
   }
 }
 
@@ -232,21 +234,21 @@ TEST(VardelModule, AutomationInABlockTakesEffectFromItsFirstFrame) {
   host::HostedPlugin plugin(Product());
   ASSERT_TRUE(plugin.Start(48000, 256, true));
   std::vector<double> l(256), r(256), ol(256, 9.0), or_(256, 9.0);
-  for (int i = 0; i < 256; ++i) l[i] = r[i] = 0.5 * std::sin(0.03 * i);
+  for (std::size_t i = 0; i < l.size(); ++i) l[i] = r[i] = 0.5 * std::sin(0.03 * static_cast<double>(i));
   double* in[2] = {l.data(), r.data()};
   double* out[2] = {ol.data(), or_.data()};
   // "Delta" while learning: nothing is filtered yet, so what the cuts remove is silence.
   plugin.QueueChange(1, 0.0, 0);
   plugin.QueueChange(1, 1.0, 200);
   ASSERT_EQ(plugin.Process(in, out, 2, 256, {.playing = true}), kResultOk);
-  for (int i = 0; i < 256; ++i) ASSERT_EQ(ol[i], 0.0) << i;
+  for (std::size_t i = 0; i < ol.size(); ++i) ASSERT_EQ(ol[i], 0.0) << i;
   plugin.QueueChange(1, 1.0, 0);
   plugin.QueueChange(1, 0.0, 255);
   ASSERT_EQ(plugin.Process(in, out, 2, 256, {.playing = true}), kResultOk);
   // Off from the first frame, faded over 5 ms (240 frames): the input returns from frame 0 on.
   EXPECT_GT(std::abs(ol[100]), 0.0);
   EXPECT_LT(std::abs(ol[100]), std::abs(l[100]));
-  for (int i = 240; i < 256; ++i) ASSERT_EQ(ol[i], l[i]) << i;
+  for (std::size_t i = 240; i < ol.size(); ++i) ASSERT_EQ(ol[i], l[i]) << i;
   EXPECT_EQ(plugin.ControllerValue(1), 0.0);
 }
 

@@ -23,7 +23,8 @@ protected:
 
   static std::vector<float> Sine(std::int32_t frames, double hz) {
     std::vector<float> samples(static_cast<std::size_t>(frames));
-    for (std::int32_t i = 0; i < frames; ++i) samples[i] = static_cast<float>(std::sin(2 * std::numbers::pi * hz * i / 48000.0));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      samples[i] = static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / 48000.0));
     return samples;
   }
 
@@ -36,17 +37,17 @@ TEST_F(AaxRender, MonoAndStereoPassThroughThePluginInPlaceOrNot) {
   for (std::int32_t channels : {1, 2}) {
     for (bool inPlace : {false, true}) {
       SCOPED_TRACE(std::to_string(channels) + (inPlace ? " in place" : " separate"));
-      std::vector<std::vector<float>> in(channels, Sine(64, 997.0));
-      std::vector<std::vector<float>> out(channels, std::vector<float>(64, 9.0f));
+      std::vector<std::vector<float>> in(static_cast<std::size_t>(channels), Sine(64, 997.0));
+      std::vector<std::vector<float>> out(in.size(), std::vector<float>(64, 9.0f));
       std::vector<const float*> inPtr;
       std::vector<float*> outPtr;
-      for (std::int32_t c = 0; c < channels; ++c) {
+      for (std::size_t c = 0; c < in.size(); ++c) {
         inPtr.push_back(in[c].data());
         outPtr.push_back(inPlace ? in[c].data() : out[c].data());
       }
       const std::vector<float> reference = Sine(64, 997.0);
       effect->RenderAudio(inPtr.data(), outPtr.data(), channels, 64, true, false);
-      for (std::int32_t c = 0; c < channels; ++c) {
+      for (std::size_t c = 0; c < outPtr.size(); ++c) {
         for (std::size_t i = 0; i < reference.size(); ++i) ASSERT_FLOAT_EQ(outPtr[c][i], 0.5f * reference[i]);
       }
       EXPECT_EQ(plugin->NInChansConnected(), channels);

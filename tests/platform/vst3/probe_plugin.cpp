@@ -74,10 +74,12 @@ public:
     return {p.name, hasTexts ? "" : p.label, p.stepped ? static_cast<int32_t>(std::lround((p.max - p.min) / p.step)) : 0,
             hasTexts && index == 3, ToNormalised(index, p.def)};
   }
-  double ParameterNormalised(int32_t index) const override { return ToNormalised(index, values_[index].load()); }
+  double ParameterNormalised(int32_t index) const override {
+    return ToNormalised(index, values_[static_cast<std::size_t>(index)].load());
+  }
   void ApplyHostChange(int32_t index, double normalised, int32_t sampleOffset) noexcept override {
-    values_[index].store(ToPlain(index, normalised));
-    lastOffsets_[index].store(sampleOffset);
+    values_[static_cast<std::size_t>(index)].store(ToPlain(index, normalised));
+    lastOffsets_[static_cast<std::size_t>(index)].store(sampleOffset);
   }
   double ToPlain(int32_t index, double n) const override {
     const ProbeParameter& p = kParameters[static_cast<std::size_t>(index)];

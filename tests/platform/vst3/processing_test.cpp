@@ -18,8 +18,9 @@ namespace {
 template <class T>
 std::vector<std::vector<T>> Sine(int channels, int frames, double phase = 0.0) {
   std::vector<std::vector<T>> data(static_cast<std::size_t>(channels), std::vector<T>(static_cast<std::size_t>(frames)));
-  for (int c = 0; c < channels; ++c)
-    for (int i = 0; i < frames; ++i) data[c][i] = static_cast<T>(std::sin(0.05 * i + phase + c));
+  for (std::size_t c = 0; c < data.size(); ++c)
+    for (int i = 0; i < frames; ++i)
+      data[c][static_cast<std::size_t>(i)] = static_cast<T>(std::sin(0.05 * i + phase + static_cast<double>(c)));
   return data;
 }
 
@@ -45,8 +46,9 @@ void ExpectScaledCopy(int channels, bool inPlace) {
   auto out = inPlace ? in : Pointers(output);
   uint64_t silence = ~uint64_t{0};
   ASSERT_EQ(plugin.Process(in.data(), out.data(), channels, kFrames, {}, &silence), kResultOk);
-  for (int c = 0; c < channels; ++c)
-    for (int i = 0; i < kFrames; ++i) ASSERT_EQ(out[c][i], static_cast<T>(static_cast<double>(original[c][i]) * 0.5)) << c << ":" << i;
+  for (std::size_t c = 0; c < original.size(); ++c)
+    for (std::size_t i = 0; i < original[c].size(); ++i)
+      ASSERT_EQ(out[c][i], static_cast<T>(static_cast<double>(original[c][i]) * 0.5)) << c << ":" << i;
   EXPECT_EQ(silence, 0u);
   EXPECT_EQ(ProbeFields(plugin)["connected"], std::to_string(channels));
 }
@@ -166,7 +168,7 @@ TEST(Vst3Processing, BlockSizesThatChangeEveryCallIncludingOversizedOnes) {
   for (int frames : {1, kMax, kMax + 1, 2027, 17}) {
     StereoBuffers in(frames, 1.0), out(frames);
     ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, frames, {}), kResultOk);
-    for (int i = 0; i < frames; ++i) ASSERT_EQ(out.right[i], 0.5f) << frames << ":" << i;
+    for (int i = 0; i < frames; ++i) ASSERT_EQ(out.right[static_cast<std::size_t>(i)], 0.5f) << frames << ":" << i;
   }
   for (int block = 0; block < 200; ++block) {
     const int frames = size(rng);
@@ -174,7 +176,7 @@ TEST(Vst3Processing, BlockSizesThatChangeEveryCallIncludingOversizedOnes) {
     ASSERT_EQ(plugin.Process(in.ptrs, out.ptrs, 2, frames, {}), kResultOk);
     if (frames > 0) {
       ASSERT_EQ(out.left[0], 0.5f);
-      ASSERT_EQ(out.left[frames - 1], 0.5f);
+      ASSERT_EQ(out.left[static_cast<std::size_t>(frames - 1)], 0.5f);
     }
   }
   // The plug-in never sees more than the announced maximum.

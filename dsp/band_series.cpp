@@ -101,7 +101,8 @@ VARDEL_SERIES_AVX_CODE inline __m256d Join(__m128d low, __m128d high) noexcept {
 template <int P>
 VARDEL_SERIES_AVX_CODE void RunPairsAvx(Lane* lanes, Pair* carry, double* left, double* right, std::int32_t first, std::int32_t end) noexcept {
   constexpr int G = 2 * P;
-  __m256d a1[P], a2[P], b0[P], b1[P], b2[P], v1[P], v2[P], y[P];
+  constexpr std::size_t kPairs = P;
+  __m256d a1[kPairs], a2[kPairs], b0[kPairs], b1[kPairs], b2[kPairs], v1[kPairs], v2[kPairs], y[kPairs];
   for (int p = 0; p < P; ++p) {
     const std::size_t pairStart = 2 * static_cast<std::size_t>(p);
     const Lane& lo = lanes[pairStart];
@@ -146,10 +147,12 @@ VARDEL_SERIES_AVX_CODE void RunPairsAvx(Lane* lanes, Pair* carry, double* left, 
 // produces is section k + 1's input at step t + 1, so it waits in a register meanwhile.
 template <int G>
 void RunWavefront(const eqBand::StereoSection* sections, double* left, double* right, std::int32_t n, bool wide) noexcept {
-  std::array<Lane, G> lanes = [&]<std::size_t... k>(std::index_sequence<k...>) {
-    return std::array<Lane, G>{Lane(sections[k])...};
-  }(std::make_index_sequence<G>{});
-  Pair carry[G > 1 ? G - 1 : 1] = {};  // what section k made last step, for section k + 1
+  constexpr std::size_t kSections = G;
+  std::array<Lane, kSections> lanes = [&]<std::size_t... k>(std::index_sequence<k...>) {
+    return std::array<Lane, kSections>{Lane(sections[k])...};
+  }
+  (std::make_index_sequence<kSections>{});
+  Pair carry[kSections > 1 ? kSections - 1 : 1] = {};  // what section k made last step, for section k + 1
 
   // Sections from the last to the first, so each reads its predecessor's previous output.
   auto step = [&](std::int32_t t, auto inRange) noexcept {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kRate = 0, kCentre = 1, kGain = 2, kBandwidth = 3;
 
-template <int kChannels>
+template <std::size_t kChannels>
 void Run(Dsp::Params& glide, const Dsp::Params& step, int steps, double* const* channels,
          Dsp::DirectFormII* const* states) noexcept {
   const bool shapeMoves = step[kRate] != 0.0 || step[kBandwidth] != 0.0;
@@ -23,7 +23,7 @@ void Run(Dsp::Params& glide, const Dsp::Params& step, int steps, double* const* 
   const double inverseFactor = 1.0 / factor;
 
   double v1[kChannels], v2[kChannels];
-  for (int c = 0; c < kChannels; ++c) {
+  for (std::size_t c = 0; c < kChannels; ++c) {
     v1[c] = states[c]->getV1();
     v2[c] = states[c]->getV2();
   }
@@ -35,7 +35,7 @@ void Run(Dsp::Params& glide, const Dsp::Params& step, int steps, double* const* 
     const NormalisedBiquad s = PeakBiquadForAmplitude(shape, amplitude, inverse);
     amplitude *= factor;
     inverse *= inverseFactor;
-    for (int c = 0; c < kChannels; ++c) {
+    for (std::size_t c = 0; c < kChannels; ++c) {
       double& x = channels[c][n];
       const double w = x - s.a1 * v1[c] - s.a2 * v2[c];
       x = s.b0 * w + s.b1 * v1[c] + s.b2 * v2[c];
@@ -43,13 +43,13 @@ void Run(Dsp::Params& glide, const Dsp::Params& step, int steps, double* const* 
       v1[c] = w;
     }
   }
-  for (int c = 0; c < kChannels; ++c) states[c]->setState(v1[c], v2[c]);
+  for (std::size_t c = 0; c < kChannels; ++c) states[c]->setState(v1[c], v2[c]);
 }
 
 }  // namespace
 
 void GlideBell(Dsp::Params& glide, const Dsp::Params& step, int steps, double* const* channels,
-               Dsp::DirectFormII* const* states, int channelCount) noexcept {
+               Dsp::DirectFormII* const* states, std::size_t channelCount) noexcept {
   if (channelCount >= 2) Run<2>(glide, step, steps, channels, states);
   else Run<1>(glide, step, steps, channels, states);
 }

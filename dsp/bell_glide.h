@@ -20,6 +20,6 @@ namespace vardel {
 // as the filter library's glide does; the centre does not glide. states holds one section state
 // per channel. Allocates nothing.
 void GlideBell(Dsp::Params& glide, const Dsp::Params& step, int steps, double* const* channels,
-               Dsp::DirectFormII* const* states, int channelCount) noexcept;
+               Dsp::DirectFormII* const* states, std::size_t channelCount) noexcept;
 
 }  // namespace vardel

@@ -92,15 +92,15 @@ void eqBand::BuildFilterSets() {
   const std::int32_t t = BandTransitionSamples(bandSampleRate);
   // Both channel slots are always built, so a band that goes from one channel to two never
   // filters its second channel with filters of an older rate or older settings.
-  for (int c = 0; c < kChannelSlots; ++c) {
+  for (std::size_t c = 0; c < kChannelSlots; ++c) {
     for (int type = 0; type < kBandFilterTypeCount; ++type) {
-      primaryFilters[type][c] = MakePrimary(type, t);
-      alternateFilters[type][c] = MakeAlternate(type, t);
+      primaryFilters(type, c) = MakePrimary(type, t);
+      alternateFilters(type, c) = MakeAlternate(type, t);
     }
   }
   for (int type = 0; type < kBandFilterTypeCount; ++type) {
-    for (int c = 0; c < kChannelSlots; ++c) {
-      for (Dsp::Filter* f : {primaryFilters[type][c].get(), alternateFilters[type][c].get()}) {
+    for (std::size_t c = 0; c < kChannelSlots; ++c) {
+      for (Dsp::Filter* f : {primaryFilters(type, c).get(), alternateFilters(type, c).get()}) {
         Dsp::Params p = f->getDefaultParams();
         p[0] = bandSampleRate;
         p[1] = kBuildFrequencyOrOrder;
@@ -116,9 +116,9 @@ void eqBand::BuildFilterSets() {
 void eqBand::ReleaseFilterSets() {
   std::lock_guard lock(buildMutex);
   for (int type = 0; type < kBandFilterTypeCount; ++type) {
-    for (int c = 0; c < kChannelSlots; ++c) {
-      primaryFilters[type][c].reset();
-      alternateFilters[type][c].reset();
+    for (std::size_t c = 0; c < kChannelSlots; ++c) {
+      primaryFilters(type, c).reset();
+      alternateFilters(type, c).reset();
     }
   }
 }
@@ -141,7 +141,7 @@ void eqBand::RebuildForSampleRate(std::int32_t rate) {
 }
 
 void eqBand::ApplyOrderToPrimaries(std::int32_t n) {
-  for (auto& slots : primaryFilters) {
+  for (auto& slots : primaryFilters.slots) {
     for (auto& f : slots) {
       if (!f || !Has(*f, Dsp::idOrder)) continue;
       Dsp::Params p = f->getParams();
@@ -167,7 +167,7 @@ void eqBand::SetFilterType(BandFilterType type) {
   ApplyGain();
 }
 
-double eqBand::Modulated(double value, int channel) const noexcept {
+double eqBand::Modulated(double value, std::size_t channel) const noexcept {
   if (!dynamic) return value;
   return value + (randomOffsets[channel] * 0.01 + blockPeaks[channel] * 0.03) * value;
 }
@@ -179,10 +179,10 @@ void eqBand::ApplyFrequency() {
       // Before a rate is known the follower passes the input level straight through.
       e.riseCoef = e.fallCoef = e.rate > 0 ? std::exp(-frequency / (e.rate * 0.001)) : 0.0;
     }
-    for (int c = 0; c < kChannelSlots; ++c) {
+    for (std::size_t c = 0; c < kChannelSlots; ++c) {
       const double v = Modulated(frequency, c);
-      if (auto& f = primaryFilters[filterType][c]) f->setParamById(Dsp::idFrequency, v);
-      if (auto& f = alternateFilters[filterType][c]) f->setParamById(Dsp::idFrequency, v);
+      if (auto& f = primaryFilters(filterType, c)) f->setParamById(Dsp::idFrequency, v);
+      if (auto& f = alternateFilters(filterType, c)) f->setParamById(Dsp::idFrequency, v);
     }
   }
   // The Butterworth band shelf's width is in hertz and follows its frequency.
@@ -191,14 +191,14 @@ void eqBand::ApplyFrequency() {
 
 void eqBand::ApplyQ() {
   std::lock_guard lock(BandUpdateLock);
-  for (int c = 0; c < kChannelSlots; ++c) {
+  for (std::size_t c = 0; c < kChannelSlots; ++c) {
     double v = Modulated(q, c);
-    if (auto& p = primaryFilters[filterType][c]) {
+    if (auto& p = primaryFilters(filterType, c)) {
       // A band-pass primary narrows to three times the Q, and its alternate follows it.
       if (!Has(*p, Dsp::idQ) && Has(*p, Dsp::idBandwidth) && p->getKind() == Dsp::kindBandPass) v *= 3;
       SetQLike(*p, v, v, frequency);
     }
-    if (auto& a = alternateFilters[filterType][c]) {
+    if (auto& a = alternateFilters(filterType, c)) {
       const bool bandPass = a->getKind() == Dsp::kindBandPass;
       SetQLike(*a, v, bandPass ? 3 * v : v, frequency);
     }
@@ -208,9 +208,9 @@ void eqBand::ApplyQ() {
 void eqBand::ApplyGain() {
   std::lock_guard lock(BandUpdateLock);
   const double applied = engaged ? gainDb : 0.0;
-  for (int c = 0; c < kChannelSlots; ++c) {
+  for (std::size_t c = 0; c < kChannelSlots; ++c) {
     const double v = Modulated(applied, c);
-    for (auto* f : {primaryFilters[filterType][c].get(), alternateFilters[filterType][c].get()}) {
+    for (auto* f : {primaryFilters(filterType, c).get(), alternateFilters(filterType, c).get()}) {
       if (f && Has(*f, Dsp::idGain)) f->setParamById(Dsp::idGain, v);
     }
   }
@@ -224,8 +224,8 @@ void eqBand::SetBandEngaged(bool on) {
 
 bool eqBand::GlideUnderWay() const noexcept {
   const FilterTable& table = useAlternateSet ? alternateFilters : primaryFilters;
-  for (int c = 0; c < std::clamp(bandChannelCount, 1, kChannelSlots); ++c) {
-    const auto& f = table[filterType][c];
+  for (std::size_t c = 0; c < ActiveChannels(); ++c) {
+    const auto& f = table(filterType, c);
     if (f && f->getRemainingTransition() > 0) return true;
   }
   return false;
@@ -233,8 +233,8 @@ bool eqBand::GlideUnderWay() const noexcept {
 
 bool eqBand::PrepareToProcess() noexcept {
   if (startAtTarget) {
-    for (int c = 0; c < kChannelSlots; ++c) {
-      for (auto* f : {primaryFilters[filterType][c].get(), alternateFilters[filterType][c].get()}) {
+    for (std::size_t c = 0; c < kChannelSlots; ++c) {
+      for (auto* f : {primaryFilters(filterType, c).get(), alternateFilters(filterType, c).get()}) {
         if (!f) continue;
         f->settle();
         f->reset();
@@ -243,8 +243,8 @@ bool eqBand::PrepareToProcess() noexcept {
   } else if (resting && (engaged || GlideUnderWay())) {
     // A flat bell passes its input exactly whatever its state, so clearing the state of a band
     // that stopped while flat is silent, and nothing it held before can ring into the new cut.
-    for (int c = 0; c < kChannelSlots; ++c) {
-      for (auto* f : {primaryFilters[filterType][c].get(), alternateFilters[filterType][c].get()}) {
+    for (std::size_t c = 0; c < kChannelSlots; ++c) {
+      for (auto* f : {primaryFilters(filterType, c).get(), alternateFilters(filterType, c).get()}) {
         if (f) f->reset();
       }
     }
@@ -255,8 +255,10 @@ bool eqBand::PrepareToProcess() noexcept {
 }
 
 void eqBand::ResetActiveFilters() noexcept {
-  for (int c = 0; c < bandChannelCount && c < kChannelSlots; ++c) {
-    if (auto& f = primaryFilters[filterType][c]) f->reset();
+  const std::size_t count =
+      bandChannelCount > 0 ? std::min(static_cast<std::size_t>(bandChannelCount), kChannelSlots) : 0;
+  for (std::size_t c = 0; c < count; ++c) {
+    if (auto& f = primaryFilters(filterType, c)) f->reset();
   }
 }
 
@@ -276,7 +278,7 @@ void eqBand::SetBandGain(double db) {
 }
 
 double eqBand::GetBandQ() const noexcept {
-  const auto& f = primaryFilters[filterType][0];
+  const auto& f = primaryFilters(filterType, 0);
   if (!f) return kNoBandValue;
   for (int id : {Dsp::idQ, Dsp::idBandwidth, Dsp::idBandwidthHz, Dsp::idSlope}) {
     if (Has(*f, id)) return q;
@@ -285,7 +287,7 @@ double eqBand::GetBandQ() const noexcept {
 }
 
 double eqBand::GetBandGain() const noexcept {
-  const auto& f = primaryFilters[filterType][0];
+  const auto& f = primaryFilters(filterType, 0);
   return f && Has(*f, Dsp::idGain) ? gainDb : kNoBandValue;
 }
 
@@ -298,11 +300,11 @@ void eqBand::SetDynamic(bool on) {
 
 void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept {
   if (muted || !enabled || !PrepareToProcess()) return;
-  const int channelCount = std::clamp(bandChannelCount, 1, kChannelSlots);
+  const std::size_t channelCount = ActiveChannels();
 
   if (dynamic) {
     for (std::int32_t i = 0; i < frames; ++i) {
-      for (int c = 0; c < channelCount; ++c) {
+      for (std::size_t c = 0; c < channelCount; ++c) {
         BandEnvelope& e = envelopes[c];
         const double x = std::abs(channels[c][i]);
         const double k = x > e.level ? e.riseCoef : e.fallCoef;
@@ -310,16 +312,16 @@ void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept 
         blockPeaks[c] = std::max(e.level, blockPeaks[c]);
       }
     }
-    const auto& first = primaryFilters[filterType][0];
+    const auto& first = primaryFilters(filterType, 0);
     if (first && Has(*first, Dsp::idGain)) ApplyGain();
     if (GetBandQ() > kNoBandValue) ApplyQ();
     ApplyFrequency();
-    for (int c = 0; c < channelCount; ++c) blockPeaks[c] = 0;
+    for (std::size_t c = 0; c < channelCount; ++c) blockPeaks[c] = 0;
   }
 
   const FilterTable& table = useAlternateSet ? alternateFilters : primaryFilters;
-  auto filterChannel = [&](int c) noexcept {
-    if (Dsp::Filter* f = table[filterType][c].get()) {
+  auto filterChannel = [&](std::size_t c) noexcept {
+    if (Dsp::Filter* f = table(filterType, c).get()) {
       double* one[1] = {channels[c]};
       f->process(frames, one);
     }
@@ -334,7 +336,7 @@ void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept 
       left[i] = m;
       right[i] = s;
     }
-    const int filtered = stereoMode == kMidOnly ? 0 : 1;
+    const std::size_t filtered = stereoMode == kMidOnly ? 0 : 1;
     filterChannel(filtered);
     if (frames > 0) {
       if (!useAlternateSet) {
@@ -350,32 +352,32 @@ void eqBand::FilterBlock(double* const* channels, std::int32_t frames) noexcept 
       }
     }
   } else if (useAlternateSet || filterType != kPeak || !GlideBellTogether(channels, channelCount, frames)) {
-    for (int c = 0; c < channelCount; ++c) filterChannel(c);
+    for (std::size_t c = 0; c < channelCount; ++c) filterChannel(c);
   }
 
   if (saturation) {
     const double pre = kSaturationPreGain * drive;
     const double post = kSaturationPostGain / drive;
-    for (int c = 0; c < channelCount; ++c) {
+    for (std::size_t c = 0; c < channelCount; ++c) {
       for (std::int32_t i = 0; i < frames; ++i) channels[c][i] = std::tanh(channels[c][i] * pre) * post;
     }
   }
 }
 
-bool eqBand::GlideBellTogether(double* const* channels, int channelCount, std::int32_t frames) noexcept {
+bool eqBand::GlideBellTogether(double* const* channels, std::size_t channelCount, std::int32_t frames) noexcept {
   // Only filters that glide alike share a design: the channels' bells have the same target, stand
   // at the same point of their glide and have as many samples of it left (always so, unless a
   // channel was added without a rebuild).
   std::array<Dsp::Filter*, kChannelSlots> filters{};
   std::array<Dsp::DirectFormII*, kChannelSlots> states{};
-  for (int c = 0; c < channelCount; ++c) {
-    filters[c] = primaryFilters[kPeak][c].get();
+  for (std::size_t c = 0; c < channelCount; ++c) {
+    filters[c] = primaryFilters(kPeak, c).get();
     if (!filters[c] || !(states[c] = filters[c]->singleSectionState())) return false;
   }
   const Dsp::Filter& first = *filters[0];
   const int remaining = first.getRemainingTransition();
   if (remaining <= 0 || frames <= 0) return false;
-  for (int c = 1; c < channelCount; ++c) {
+  for (std::size_t c = 1; c < channelCount; ++c) {
     const Dsp::Filter& f = *filters[c];
     if (f.getRemainingTransition() != remaining || !(f.getParams() == first.getParams()) ||
         !(f.getGlideParams() == first.getGlideParams())) {
@@ -394,9 +396,9 @@ bool eqBand::GlideBellTogether(double* const* channels, int channelCount, std::i
   glide[1] = target[1];
   const int steps = std::min(frames, remaining);
   GlideBell(glide, step, steps, channels, states.data(), channelCount);
-  for (int c = 0; c < channelCount; ++c) filters[c]->setGlide(glide, remaining - steps);
+  for (std::size_t c = 0; c < channelCount; ++c) filters[c]->setGlide(glide, remaining - steps);
   if (steps < frames) {
-    for (int c = 0; c < channelCount; ++c) {
+    for (std::size_t c = 0; c < channelCount; ++c) {
       double* rest[1] = {channels[c] + steps};
       filters[c]->process(frames - steps, rest);
     }
@@ -406,7 +408,7 @@ bool eqBand::GlideBellTogether(double* const* channels, int channelCount, std::i
 
 int eqBand::SteadySections(StereoSection* out, int capacity) noexcept {
   if (muted || !enabled || !PrepareToProcess()) return 0;
-  const int channelCount = std::clamp(bandChannelCount, 1, kChannelSlots);
+  const std::size_t channelCount = ActiveChannels();
   if (dynamic || saturation || useAlternateSet) return -1;
   if (channelCount == 2 && (stereoMode == kMidOnly || stereoMode == kSideOnly)) return -1;
   constexpr int kMaxSections = 8;  // the deepest design: an order-8 Butterworth band-pass
@@ -415,14 +417,14 @@ int eqBand::SteadySections(StereoSection* out, int capacity) noexcept {
   std::array<std::array<Dsp::DirectFormII*, kMaxSections>, kChannelSlots> states;
   const int room = std::min(capacity, kMaxSections);
   int count = -1;
-  for (int c = 0; c < channelCount; ++c) {
-    Dsp::Filter* f = primaryFilters[filterType][c].get();
+  for (std::size_t c = 0; c < channelCount; ++c) {
+    Dsp::Filter* f = primaryFilters(filterType, c).get();
     if (!f) return -1;
     const int n = f->steadySections(coefficients[c].data(), states[c].data(), room);
     if (n < 0 || (c > 0 && n != count)) return -1;
     count = n;
   }
-  const int right = channelCount - 1;
+  const std::size_t right = channelCount - 1;
   for (std::size_t s = 0; s < static_cast<std::size_t>(count); ++s) {
     out[s] = {{coefficients[0][s], coefficients[right][s]}, {states[0][s], right > 0 ? states[1][s] : nullptr}};
   }
@@ -431,19 +433,19 @@ int eqBand::SteadySections(StereoSection* out, int capacity) noexcept {
 
 double eqBand::MagnitudeAt(double hz) const noexcept {
   if (!enabled) return 1.0;
-  const auto& f = primaryFilters[filterType][0];
+  const auto& f = primaryFilters(filterType, 0);
   if (!f) return 1.0;
   return std::abs(f->response(hz / bandSampleRate));
 }
 
-const Dsp::Filter* eqBand::PrimaryFilter(int type, int channel) const noexcept {
-  if (type < 0 || type >= kBandFilterTypeCount || channel < 0 || channel >= kChannelSlots) return nullptr;
-  return primaryFilters[type][channel].get();
+const Dsp::Filter* eqBand::PrimaryFilter(int type, std::size_t channel) const noexcept {
+  if (type < 0 || type >= kBandFilterTypeCount || channel >= kChannelSlots) return nullptr;
+  return primaryFilters(type, channel).get();
 }
 
-const Dsp::Filter* eqBand::AlternateFilter(int type, int channel) const noexcept {
-  if (type < 0 || type >= kBandFilterTypeCount || channel < 0 || channel >= kChannelSlots) return nullptr;
-  return alternateFilters[type][channel].get();
+const Dsp::Filter* eqBand::AlternateFilter(int type, std::size_t channel) const noexcept {
+  if (type < 0 || type >= kBandFilterTypeCount || channel >= kChannelSlots) return nullptr;
+  return alternateFilters(type, channel).get();
 }
 
 }  // namespace vardel

@@ -16,6 +16,7 @@
 // orders them against every applying operation, rebuild and destruction of the same band.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -110,15 +111,26 @@ public:
   double MagnitudeAt(double hz) const noexcept;
 
   // The filters behind the band, read-only: for tests and diagnostics.
-  const Dsp::Filter* PrimaryFilter(int type, int channel) const noexcept;
-  const Dsp::Filter* AlternateFilter(int type, int channel) const noexcept;
+  const Dsp::Filter* PrimaryFilter(int type, std::size_t channel) const noexcept;
+  const Dsp::Filter* AlternateFilter(int type, std::size_t channel) const noexcept;
 
-  static constexpr int kChannelSlots = 2;
+  static constexpr std::size_t kChannelSlots = 2;
 
 private:
-  using FilterTable = std::array<std::array<std::unique_ptr<Dsp::Filter>, kChannelSlots>, kBandFilterTypeCount>;
+  // A filter per shape and channel slot, looked up by the band's shape setting.
+  struct FilterTable {
+    std::array<std::array<std::unique_ptr<Dsp::Filter>, kChannelSlots>, kBandFilterTypeCount> slots;
+    std::unique_ptr<Dsp::Filter>& operator()(std::int32_t type, std::size_t channel) noexcept {
+      return slots[static_cast<std::size_t>(type)][channel];
+    }
+    const std::unique_ptr<Dsp::Filter>& operator()(std::int32_t type, std::size_t channel) const noexcept {
+      return slots[static_cast<std::size_t>(type)][channel];
+    }
+  };
 
-  double Modulated(double value, int channel) const noexcept;
+  double Modulated(double value, std::size_t channel) const noexcept;
+  // The channel slots a block runs through: one for a mono band, else both.
+  std::size_t ActiveChannels() const noexcept { return bandChannelCount <= 1 ? 1 : kChannelSlots; }
   void ApplyOrderToPrimaries(std::int32_t n);
   // Carries out a pending start before the band processes; false when the band rests (disengaged
   // and flat) and passes the audio untouched.
@@ -126,7 +138,7 @@ private:
   bool GlideUnderWay() const noexcept;
   // Runs a gliding bell's channels on one design per sample (dsp/bell_glide.h); false when there is
   // no glide under way or the channels do not glide alike, and nothing was processed.
-  bool GlideBellTogether(double* const* channels, int channelCount, std::int32_t frames) noexcept;
+  bool GlideBellTogether(double* const* channels, std::size_t channelCount, std::int32_t frames) noexcept;
 
   std::int32_t bandSampleRate = 44100;
   std::int32_t bandChannelCount = 2;

@@ -20,7 +20,7 @@ const std::array<std::vector<double>, kOversamplerRateCount>& AllStageCoefficien
   return coefficients;
 }
 
-int RateIndex(int rate) {  // 2 -> 0, 4 -> 1, 8 -> 2, 16 -> 3
+std::size_t RateIndex(int rate) {  // 2 -> 0, 4 -> 1, 8 -> 2, 16 -> 3
   switch (rate) {
     case 2: return 0;
     case 4: return 1;
@@ -47,7 +47,7 @@ HalfBandOversampler::HalfBandOversampler(OversamplingFactor factor, bool blockPr
     : blockProcessing_(blockProcessing),
       inputChannelCount_(std::max<std::int32_t>(inputChannelCount, 0)),
       outputChannelCount_(std::max<std::int32_t>(outputChannelCount, 0)) {
-  for (int slot = 0; slot < kOversamplerRateCount; ++slot) {
+  for (std::size_t slot = 0; slot < kOversamplerRateCount; ++slot) {
     const std::vector<double>& coefficients = AllStageCoefficients()[slot];
     for (std::int32_t c = 0; c < inputChannelCount_; ++c) {
       upStages_[slot].push_back(std::make_unique<HalfBandStage>(coefficients));
@@ -65,17 +65,20 @@ HalfBandOversampler::HalfBandOversampler(OversamplingFactor factor, bool blockPr
 
 void HalfBandOversampler::ResizeOversamplerBuffers(std::int32_t blockFrames) {
   const std::size_t frames = blockProcessing_ ? static_cast<std::size_t>(std::max<std::int32_t>(blockFrames, 0)) : 1;
+  // Never negative: the constructor clamps them.
+  const auto inputs = static_cast<std::size_t>(inputChannelCount_);
+  const auto outputs = static_cast<std::size_t>(outputChannelCount_);
   for (int rate = 2; rate <= 16; rate *= 2) {
-    const int slot = BufferSlot(rate);
+    const std::size_t slot = BufferSlot(rate);
     const std::size_t region = static_cast<std::size_t>(rate) * frames;
-    upBuffers_[slot].assign(region * static_cast<std::size_t>(inputChannelCount_), 0.0);
-    downBuffers_[slot].assign(region * static_cast<std::size_t>(outputChannelCount_), 0.0);
+    upBuffers_[slot].assign(region * inputs, 0.0);
+    downBuffers_[slot].assign(region * outputs, 0.0);
     upChannelStarts_[slot].clear();
     downChannelStarts_[slot].clear();
-    for (std::int32_t c = 0; c < inputChannelCount_; ++c) {
+    for (std::size_t c = 0; c < inputs; ++c) {
       upChannelStarts_[slot].push_back(upBuffers_[slot].data() + c * region);
     }
-    for (std::int32_t c = 0; c < outputChannelCount_; ++c) {
+    for (std::size_t c = 0; c < outputs; ++c) {
       downChannelStarts_[slot].push_back(downBuffers_[slot].data() + c * region);
     }
   }
@@ -90,8 +93,8 @@ const std::vector<double>& HalfBandOversampler::StageCoefficients(int rate) {
   return AllStageCoefficients()[RateIndex(rate)];
 }
 
-int HalfBandOversampler::BufferSlot(int rate) { return kOversamplerRateCount - 1 - RateIndex(rate); }
+std::size_t HalfBandOversampler::BufferSlot(int rate) { return kOversamplerRateCount - 1 - RateIndex(rate); }
 
-int HalfBandOversampler::StageSlot(int rate) { return RateIndex(rate); }
+std::size_t HalfBandOversampler::StageSlot(int rate) { return RateIndex(rate); }
 
 }  // namespace vardel

@@ -23,7 +23,7 @@ enum OversamplingFactor : std::int32_t {
 };
 
 inline constexpr std::int32_t kOversamplerBlockFrames = 512;  // block length sized for at construction
-inline constexpr int kOversamplerRateCount = 4;               // the 2x, 4x, 8x and 16x rates
+inline constexpr std::size_t kOversamplerRateCount = 4;       // the 2x, 4x, 8x and 16x rates
 
 // One half-band filter: its coefficients and two state arrays of the same length.
 struct HalfBandStage {
@@ -68,8 +68,8 @@ private:
   using PerRate = std::array<T, kOversamplerRateCount>;
 
   // Buffers run from the highest rate down (16x first), stages from the lowest up (2x first).
-  static int BufferSlot(int rate);
-  static int StageSlot(int rate);
+  static std::size_t BufferSlot(int rate);
+  static std::size_t StageSlot(int rate);
 
   OversamplingFactor factor_ = kOversampleNone;
   std::int32_t oversamplingRate_ = 1;

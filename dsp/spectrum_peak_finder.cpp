@@ -120,14 +120,15 @@ std::int32_t SpectrumPeakFinder::MeasureWidth(std::int32_t i, std::int64_t lower
 }
 
 void SpectrumPeakFinder::AddOrNarrowCandidate(std::int32_t bin, std::int32_t width) noexcept {
-  const std::int32_t index = candidateOfBin_[bin];
+  const auto at = static_cast<std::size_t>(bin);  // a bin of the spectrum, never negative
+  const std::int32_t index = candidateOfBin_[at];
   if (index >= 0) {
     SpectralPeak& existing = candidates_[static_cast<std::size_t>(index)];
     existing.width = std::min(existing.width, width);
     return;
   }
-  candidateOfBin_[bin] = static_cast<std::int32_t>(candidates_.size());
-  candidates_.push_back({bin, width, workSpectrum_[bin]});  // within the reserved capacity
+  candidateOfBin_[at] = static_cast<std::int32_t>(candidates_.size());
+  candidates_.push_back({bin, width, workSpectrum_[at]});  // within the reserved capacity
 }
 
 void SpectrumPeakFinder::RebuildPeaks() noexcept {

@@ -248,7 +248,7 @@ void AudioLoop(Instance& instance) {
   host::BlockOptions options;
   options.playing = true;
   while (instance.running.load()) {
-    for (int32_t i = 0; i < kBlock; ++i) inL[i] = inR[i] = static_cast<float>(signal.Next());
+    for (std::size_t i = 0; i < kBlock; ++i) inL[i] = inR[i] = static_cast<float>(signal.Next());
     {
       std::lock_guard lock(instance.audioMutex);
       instance.plugin->Process(in, out, 2, kBlock, options);

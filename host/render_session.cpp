@@ -73,15 +73,16 @@ void RenderSession::PlayOnce(bool playing, AudioData* output, const std::string&
   std::vector<const float*> in(static_cast<std::size_t>(channels));
   std::vector<float*> out(static_cast<std::size_t>(channels));
   for (std::size_t start = 0; start < frames; start += static_cast<std::size_t>(blockSize_)) {
-    const auto n = static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(blockSize_), frames - start));
-    for (int c = 0; c < channels; ++c) {
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(blockSize_), frames - start);
+    const auto n = static_cast<int32_t>(count);
+    for (std::size_t c = 0; c < in.size(); ++c) {
       in[c] = input_.channels[c].data() + start;
       out[c] = output ? output->channels[c].data() + start : scratch[c].data();
     }
     if (plugin_.Process(const_cast<float* const*>(in.data()), out.data(), channels, n, {.playing = playing}) !=
         vst3::kResultOk)
       throw SessionError("the plug-in failed to process a block");
-    if (progress) progress(phase, static_cast<double>(start + n) / static_cast<double>(frames));
+    if (progress) progress(phase, static_cast<double>(start + count) / static_cast<double>(frames));
   }
   processedSeconds_ += input_.Seconds();
 }

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "dsp/band_series.h"
+#include "platform/framework/block_slices.h"
 #include "platform/framework/denormal_flush.h"
 #include "plugin/spectrum_analysis.h"
 #include "plugin/vardel_orvanthe.h"
@@ -16,7 +16,7 @@ namespace {
 
 void CopyChannels(double* const* from, double* const* to, std::int32_t channels, std::int32_t frames) noexcept {
   for (std::int32_t c = 0; c < channels; ++c) {
-    if (from[c] != to[c]) std::memmove(to[c], from[c], sizeof(double) * static_cast<std::size_t>(frames));
+    if (from[c] != to[c]) std::copy_n(from[c], frames, to[c]);
   }
 }
 
@@ -42,6 +42,19 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
   if (connected <= 0) return;
   if (!FollowHostSetUp(inputs, outputs, connected, frames)) return;
 
+  // The format wrappers send at most one prepared block; a caller that sends more (a test, a tool)
+  // gets the wrappers' slices, so that every block fits the dry buffers.
+  const auto prepared = static_cast<std::int32_t>(dryBuffers[0].size());
+  ForEachBlockSlice(frames, prepared, [&](std::int32_t offset, std::int32_t n) {
+    const bool stereo = connected > 1;
+    double* in[2] = {inputs[0] + offset, stereo ? inputs[1] + offset : nullptr};
+    double* out[2] = {outputs[0] + offset, stereo ? outputs[1] + offset : nullptr};
+    ProcessPreparedBlock(in, out, connected, n);
+  });
+}
+
+void VardelOrvanthe::ProcessPreparedBlock(double** inputs, double** outputs, std::int32_t connected,
+                                          std::int32_t frames) noexcept {
   RecordInput(inputs, frames);
   const bool bypass = bypassOn;
   if (PassBypassedBlock(inputs, outputs, connected, frames)) return;
@@ -76,10 +89,9 @@ bool VardelOrvanthe::FollowHostSetUp(double** inputs, double** outputs, std::int
     }
   }
 
-  // A call without frames (a host flushing parameters) carries no audio: it watches the transport
-  // and counts nothing, neither toward the hop nor toward "Auto".
+  // Even a call without frames (a host flushing parameters) watches the transport; it carries no
+  // audio and counts nothing, neither toward the hop nor toward "Auto".
   WatchTransport();
-  if (frames <= 0) return false;
 
   // Before the host has announced a block size no dry buffer exists: pass the audio through.
   if (dryBuffers[0].empty() || sampleRate <= 0) {
@@ -189,32 +201,27 @@ void VardelOrvanthe::RenderBlock(double** inputs, std::int32_t frames, bool bypa
   const double fadeStep = 1.0 / std::max(1.0, kSwitchFadeSeconds * sampleRate.load());
   const bool needDry = delta || deltaMix > 0.0 || bypass || bypassMix > 0.0;
 
-  // A host that sends more frames than it announced still gets every frame filtered and
-  // delta-correct: the dry buffers hold one announced block, so the block runs in slices of that.
-  const std::int32_t slice = static_cast<std::int32_t>(dryBuffers[0].size());
-  for (std::int32_t offset = 0; offset < frames; offset += slice) {
-    const std::int32_t n = std::min(slice, frames - offset);
-    double* channels[2] = {inputs[0] + offset, channelCount > 1 ? inputs[1] + offset : nullptr};
-    if (needDry) {
-      for (std::int32_t c = 0; c < channelCount; ++c) std::copy_n(channels[c], n, dryBuffers[static_cast<std::size_t>(c)].data());
-    }
-    if (activeCount > 0) FilterSlice(active.data(), activeCount, channels, n);
-    if (!needDry) continue;
+  double* channels[2] = {inputs[0], channelCount > 1 ? inputs[1] : nullptr};
+  if (needDry) {
+    for (std::int32_t c = 0; c < channelCount; ++c)
+      std::copy_n(channels[c], frames, dryBuffers[static_cast<std::size_t>(c)].data());
+  }
+  if (activeCount > 0) FilterSlice(active.data(), activeCount, channels, frames);
+  if (!needDry) return;
 
-    const double* dry[2] = {dryBuffers[0].data(), dryBuffers[1].data()};
-    if (delta || deltaMix > 0.0) {
-      for (std::int32_t i = 0; i < n; ++i) {
-        deltaMix = delta ? std::min(1.0, deltaMix + fadeStep) : std::max(0.0, deltaMix - fadeStep);
-        for (std::int32_t c = 0; c < channelCount; ++c) channels[c][i] -= deltaMix * dry[c][i];
-      }
+  const double* dry[2] = {dryBuffers[0].data(), dryBuffers[1].data()};
+  if (delta || deltaMix > 0.0) {
+    for (std::int32_t i = 0; i < frames; ++i) {
+      deltaMix = delta ? std::min(1.0, deltaMix + fadeStep) : std::max(0.0, deltaMix - fadeStep);
+      for (std::int32_t c = 0; c < channelCount; ++c) channels[c][i] -= deltaMix * dry[c][i];
     }
-    if (bypass || bypassMix > 0.0) {
-      for (std::int32_t i = 0; i < n; ++i) {
-        bypassMix = bypass ? std::min(1.0, bypassMix + fadeStep) : std::max(0.0, bypassMix - fadeStep);
-        for (std::int32_t c = 0; c < channelCount; ++c) {
-          double& x = channels[c][i];
-          x = bypassMix >= 1.0 ? dry[c][i] : x + bypassMix * (dry[c][i] - x);
-        }
+  }
+  if (bypass || bypassMix > 0.0) {
+    for (std::int32_t i = 0; i < frames; ++i) {
+      bypassMix = bypass ? std::min(1.0, bypassMix + fadeStep) : std::max(0.0, bypassMix - fadeStep);
+      for (std::int32_t c = 0; c < channelCount; ++c) {
+        double& x = channels[c][i];
+        x = bypassMix >= 1.0 ? dry[c][i] : x + bypassMix * (dry[c][i] - x);
       }
     }
   }

@@ -4,6 +4,7 @@
 // values of two consecutive analyses side by side, which a spectrum display never shows.
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 namespace vardel {
@@ -17,11 +18,11 @@ public:
   void Publish(const double* magnitudes) noexcept {
     // Through a local pointer: otherwise each atomic store makes the compiler fetch it again.
     std::atomic<double>* values = values_.get();
-    for (int i = 0; i < kBinCount; ++i) values[i].store(magnitudes[i], std::memory_order_relaxed);
+    for (std::size_t i = 0; i < kBinCount; ++i) values[i].store(magnitudes[i], std::memory_order_relaxed);
   }
-  double Load(int bin) const noexcept { return values_[bin].load(std::memory_order_relaxed); }
+  double Load(int bin) const noexcept { return values_[static_cast<std::size_t>(bin)].load(std::memory_order_relaxed); }
   void Clear() noexcept {
-    for (int i = 0; i < kBinCount; ++i) values_[i].store(0.0, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < kBinCount; ++i) values_[i].store(0.0, std::memory_order_relaxed);
   }
 
 private:

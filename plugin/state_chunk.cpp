@@ -11,7 +11,8 @@ namespace vardel {
 
 bool VardelOrvanthe::WriteStateChunk(IByteChunk& chunk) {
   std::array<StateParamEntry, kParamCount> params;
-  for (std::int32_t i = 0; i < kParamCount; ++i) params[i] = {GetParam(i)->GetName(), GetParam(i)->Value()};
+  for (std::int32_t i = 0; i < kParamCount; ++i)
+    params[static_cast<std::size_t>(i)] = {GetParam(i)->GetName(), GetParam(i)->Value()};
   std::array<StateFilterEntry, kBandCount> filters;
   bool setUp = false;
   {
@@ -66,7 +67,7 @@ std::int32_t VardelOrvanthe::ReadStateChunk(const IByteChunk& chunk, std::int32_
   } else {
     // Parsing needs no ordering against blocks; only the application below does.
     std::array<std::string_view, kParamCount> names;
-    for (std::int32_t i = 0; i < kParamCount; ++i) names[i] = GetParam(i)->GetName();
+    for (std::int32_t i = 0; i < kParamCount; ++i) names[static_cast<std::size_t>(i)] = GetParam(i)->GetName();
     StateReadPlan plan;
     try {
       plan = ReadStateDocument(text, names, kBandCount);

@@ -100,9 +100,11 @@ private:
 
   // Phases of a block (process_block.cpp, learning.cpp), in the order ProcessAudioBlock runs them;
   // all run with processingLock held.
-  // The host's channels, block size and transport; false when the block is done already (no
-  // frames, or audio passed through because no set-up exists).
+  // The host's channels, block size and transport; false when the block is done already (audio
+  // passed through because no set-up exists).
   bool FollowHostSetUp(double** inputs, double** outputs, std::int32_t connected, std::int32_t frames) noexcept;
+  // Everything after the set-up, for a block of 1 to the prepared block size.
+  void ProcessPreparedBlock(double** inputs, double** outputs, std::int32_t connected, std::int32_t frames) noexcept;
   void WatchTransport() noexcept;
   void RecordInput(double* const* inputs, std::int32_t frames) noexcept;
   // True when "Bypass" has faded out completely and the block passed through.
@@ -118,8 +120,8 @@ private:
   void ArmAutoCountdown() noexcept;
   void SetBandsFromPeaks() noexcept;
   void RecordAndAnalyseOutput(double* const* outputs, std::int32_t frames, bool analysed) noexcept;
-  // In slices of the dry buffers: the dry copy, filtering with the learned bands (from the block in
-  // which learning completes), "Delta" and the fade of "Bypass".
+  // The dry copy, filtering with the learned bands (from the block in which learning completes),
+  // "Delta" and the fade of "Bypass".
   void RenderBlock(double** inputs, std::int32_t frames, bool bypass) noexcept;
   void FilterSlice(eqBand* const* active, std::size_t activeCount, double* const* channels, std::int32_t n) noexcept;
   // UI thread, when frames become wanted: the output spectrum of the current output history, so

@@ -76,17 +76,17 @@ void BM_TextbookBiquadLoop(benchmark::State& state) {
     double a1, a2, b0, b1, b2;
   };
   std::array<Section, kBands> sections{};
-  for (int i = 0; i < kBands; ++i) {
+  for (std::size_t i = 0; i < kBands; ++i) {
     Dsp::Biquad b;
-    vardel::DesignPeakBiquad(b, kRate, BandHz(i), -6, vardel::BandwidthOctavesFromQ(4));
+    vardel::DesignPeakBiquad(b, kRate, BandHz(static_cast<int>(i)), -6, vardel::BandwidthOctavesFromQ(4));
     sections[i] = {b.getA1(), b.getA2(), b.getB0(), b.getB1(), b.getB2()};
   }
   std::array<std::array<double, 2>, kBands * 2> state2{};
   Stereo io;
   for (auto _ : state) {
-    for (int i = 0; i < kBands; ++i) {
+    for (std::size_t i = 0; i < kBands; ++i) {
       const Section& s = sections[i];
-      for (int c = 0; c < 2; ++c) {
+      for (std::size_t c = 0; c < 2; ++c) {
         double* x = io.channels[c];
         double v1 = state2[i * 2 + c][0], v2 = state2[i * 2 + c][1];
         for (int n = 0; n < kFrames; ++n) {

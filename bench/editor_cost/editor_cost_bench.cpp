@@ -178,7 +178,7 @@ public:
 
 private:
   void Process() {
-    for (int i = 0; i < kBlock; ++i) in_[0][i] = in_[1][i] = signal_.Next();
+    for (std::size_t i = 0; i < kBlock; ++i) in_[0][i] = in_[1][i] = signal_.Next();
     double* in[2] = {in_[0].data(), in_[1].data()};
     double* out[2] = {out_[0].data(), out_[1].data()};
     plugin_->ProcessAudioBlock(in, out, kBlock);

@@ -21,19 +21,19 @@ std::vector<std::vector<double>> MakeSpectra() {
   std::normal_distribution<double> jitter(0.0, 0.15);
   std::uniform_real_distribution<double> noise(0.0, 1.0);
   const double fundamentalBin = 41.3;                       // ~240 Hz at 48 kHz, 8192 points
-  const int resonances[] = {187, 355, 612, 1033, 1420, 2301};  // narrow peaks between harmonics
+  const std::size_t resonances[] = {187, 355, 612, 1033, 1420, 2301};  // narrow peaks between harmonics
   std::vector<std::vector<double>> spectra(kFrames, std::vector<double>(kBins));
   for (auto& spectrum : spectra) {
-    for (int i = 0; i < kBins; ++i) spectrum[i] = 0.002 * noise(rng);
+    for (double& v : spectrum) v = 0.002 * noise(rng);
     for (int h = 1; h * fundamentalBin < kBins - 2; ++h) {
       const double centre = h * fundamentalBin;
       const double level = std::exp(jitter(rng)) / h;
       for (int i = static_cast<int>(centre) - 2; i <= static_cast<int>(centre) + 2; ++i) {
         const double d = i - centre;
-        spectrum[i] += level * std::exp(-d * d);
+        spectrum[static_cast<std::size_t>(i)] += level * std::exp(-d * d);
       }
     }
-    for (int r : resonances) {
+    for (std::size_t r : resonances) {
       spectrum[r - 1] += 0.05;
       spectrum[r] += 0.4 * std::exp(jitter(rng));
       spectrum[r + 1] += 0.05;

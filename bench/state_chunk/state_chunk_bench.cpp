@@ -29,7 +29,8 @@ IByteChunk LearnedChunk() {
   std::array<StateParamEntry, 6> params = {{{"Effect amount", 50.0}, {"Delta", 0.0}, {"Bypass", 0.0},
                                             {"Learn mode", 0.0}, {"Lower Limit", 20.0}, {"Upper Limit", 20000.0}}};
   std::array<StateFilterEntry, kBandCount> filters;
-  for (int i = 0; i < kBandCount; ++i) filters[i] = {true, 150 + 97 * i, -18.0 + 0.3 * i, 12.5 + i};
+  for (int i = 0; i < kBandCount; ++i)
+    filters[static_cast<std::size_t>(i)] = {true, 150 + 97 * i, -18.0 + 0.3 * i, 12.5 + i};
   const std::string text = WriteStateDocument(params, filters, true, "1.1.2");
   IByteChunk chunk;
   chunk.Put(static_cast<std::int32_t>(text.size()));
@@ -57,7 +58,8 @@ BENCHMARK(BM_ReadStateChunk)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadStateDocumentOnly(benchmark::State& state) {
   const IByteChunk chunk = LearnedChunk();
-  const std::string_view text(reinterpret_cast<const char*>(chunk.GetData()) + 4, chunk.Size() - 4);
+  const std::string_view text(reinterpret_cast<const char*>(chunk.GetData()) + 4,
+                              static_cast<std::size_t>(chunk.Size()) - 4);
   const std::array<std::string_view, 6> names = {"Effect amount", "Delta",       "Bypass",
                                                  "Learn mode",    "Lower Limit", "Upper Limit"};
   for (auto _ : state) benchmark::DoNotOptimize(ReadStateDocument(text, names, kBandCount));

@@ -51,7 +51,7 @@ void Block(benchmark::State& state) {
   instance->SetupProcessing(&setup);
   instance->SetActive(true);
   std::vector<T> l(static_cast<std::size_t>(frames)), r(static_cast<std::size_t>(frames));
-  for (int32_t i = 0; i < frames; ++i) l[i] = r[i] = static_cast<T>(std::sin(0.01 * i));
+  for (std::size_t i = 0; i < l.size(); ++i) l[i] = r[i] = static_cast<T>(std::sin(0.01 * static_cast<double>(i)));
   T* channels[2] = {l.data(), r.data()};
   v3_audio_bus_buffers bus{};
   bus.num_channels = 2;

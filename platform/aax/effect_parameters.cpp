@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/framework/block_slices.h"
+
 namespace vardel::aax {
 
 AaxEffectParameters::AaxEffectParameters(std::unique_ptr<PluginBase> plugin)
@@ -41,62 +43,66 @@ double AaxEffectParameters::HostParameterValue(std::int32_t paramIdx) const noex
   return IsParam(paramIdx) ? hostValues_[static_cast<std::size_t>(paramIdx)].load(std::memory_order_relaxed) : 0.0;
 }
 
-void AaxEffectParameters::EnsureRenderCapacity(std::int32_t frames) {
-  if (frames <= renderCapacity_) return;
+void AaxEffectParameters::PrepareRenderBuffers(std::int32_t frames) {
+  if (frames == preparedFrames_) return;
   std::vector<double> storage(static_cast<std::size_t>(frames) * 2 * kRenderChannels, 0.0);
   renderStorage_.swap(storage);
-  renderCapacity_ = frames;
-  for (std::int32_t c = 0; c < kRenderChannels; ++c) {
-    renderInputs_[c] = renderStorage_.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(frames);
-    renderOutputs_[c] = renderStorage_.data() + static_cast<std::size_t>(kRenderChannels + c) * static_cast<std::size_t>(frames);
+  preparedFrames_ = frames;
+  const auto length = static_cast<std::size_t>(frames);
+  for (std::size_t c = 0; c < kRenderChannels; ++c) {
+    renderInputs_[c] = renderStorage_.data() + c * length;
+    renderOutputs_[c] = renderStorage_.data() + (kRenderChannels + c) * length;
   }
 }
 
 void AaxEffectParameters::SetupProcessing(double sampleRate, std::int32_t expectedFrames) {
-  const std::int32_t frames = std::max(expectedFrames, 0);
-  // The buffers first: when they cannot grow, the block size renders are checked against stays
-  // the one they hold.
-  EnsureRenderCapacity(frames);
+  const std::int32_t frames = expectedFrames > 0 ? expectedFrames : kUnannouncedBlockSize;
+  // The buffers first: when they cannot be had, the block size the plug-in was prepared for stays
+  // the one the buffers hold.
+  PrepareRenderBuffers(frames);
   const bool changed = sampleRate != plugin_->GetSampleRate() || frames != plugin_->GetBlockSize();
   plugin_->SetSampleRate(sampleRate);
   plugin_->SetBlockSize(frames);
-  if (changed && frames > 0) plugin_->ResetProcessing();
+  if (changed) plugin_->ResetProcessing();
 }
 
 void AaxEffectParameters::RenderAudio(const float* const* inputs, float* const* outputs, std::int32_t channels,
                                       std::int32_t frames, bool transportPlaying, bool masterBypass) noexcept {
-  if (frames <= 0 || !inputs || !outputs) return;
-  channels = std::clamp(channels, 0, kRenderChannels);
-  if (masterBypass) {
-    for (std::int32_t c = 0; c < channels; ++c) {
-      if (outputs[c] != inputs[c]) std::copy(inputs[c], inputs[c] + frames, outputs[c]);
-    }
+  if (!inputs || !outputs) return;
+  const auto used = static_cast<std::size_t>(std::clamp(channels, 0, static_cast<std::int32_t>(kRenderChannels)));
+  if (preparedFrames_ == 0) {
+    // Before any set-up there is nothing to process with: the block is silence.
+    for (std::size_t c = 0; c < used; ++c) std::fill_n(outputs[c], frames, 0.0f);
     return;
   }
-  if (frames > plugin_->GetBlockSize()) {
-    // Hosts that announce no block size (or a smaller one) reach this once per larger size.
-    try {
-      EnsureRenderCapacity(frames);
-    } catch (...) {
-      for (std::int32_t c = 0; c < channels; ++c) std::fill(outputs[c], outputs[c] + frames, 0.0f);
+  ForEachBlockSlice(frames, preparedFrames_, [&](std::int32_t offset, std::int32_t n) {
+    const auto at = static_cast<std::size_t>(offset);
+    const auto length = static_cast<std::size_t>(n);
+    if (masterBypass) {
+      for (std::size_t c = 0; c < used; ++c) {
+        if (outputs[c] != inputs[c]) std::copy_n(inputs[c] + at, length, outputs[c] + at);
+      }
       return;
     }
-    plugin_->SetBlockSize(frames);
-    plugin_->ResetProcessing();
-  }
-  plugin_->SetChannelConnections(channels, channels);
+    RenderSlice(inputs, outputs, used, at, length, transportPlaying);
+  });
+}
+
+void AaxEffectParameters::RenderSlice(const float* const* inputs, float* const* outputs, std::size_t channels,
+                                      std::size_t offset, std::size_t frames, bool transportPlaying) noexcept {
+  plugin_->SetChannelConnections(static_cast<std::int32_t>(channels), static_cast<std::int32_t>(channels));
   plugin_->SetTransportPlaying(transportPlaying);
-  for (std::int32_t c = 0; c < kRenderChannels; ++c) {
+  for (std::size_t c = 0; c < kRenderChannels; ++c) {
     if (c < channels) {
-      std::copy(inputs[c], inputs[c] + frames, renderInputs_[c]);
+      std::copy_n(inputs[c] + offset, frames, renderInputs_[c]);
     } else {
-      std::fill(renderInputs_[c], renderInputs_[c] + frames, 0.0);
+      std::fill_n(renderInputs_[c], frames, 0.0);
     }
-    std::fill(renderOutputs_[c], renderOutputs_[c] + frames, 0.0);
+    std::fill_n(renderOutputs_[c], frames, 0.0);
   }
-  plugin_->ProcessAudioBlock(renderInputs_, renderOutputs_, frames);
-  for (std::int32_t c = 0; c < channels; ++c) {
-    std::transform(renderOutputs_[c], renderOutputs_[c] + frames, outputs[c],
+  plugin_->ProcessAudioBlock(renderInputs_, renderOutputs_, static_cast<std::int32_t>(frames));
+  for (std::size_t c = 0; c < channels; ++c) {
+    std::transform(renderOutputs_[c], renderOutputs_[c] + frames, outputs[c] + offset,
                    [](double sample) { return static_cast<float>(sample); });
   }
 }

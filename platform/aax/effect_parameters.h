@@ -11,6 +11,7 @@
 // and repeated changes between two ticks show only the last value.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,16 +54,21 @@ public:
   double HostParameterValue(std::int32_t paramIdx) const noexcept;
 
   // ---- Processing ----
-  // Host thread, while no render runs: the sample rate and the block size the host expects (AAX
-  // hosts announce none; 0 leaves the first render to set it). Resets the plug-in when either
-  // changed. May allocate; when memory runs out it throws std::bad_alloc and the previous set-up stays.
+  // Host thread, while no render runs: the sample rate and the block size the host expects. AAX
+  // hosts announce none; 0 prepares kUnannouncedBlockSize. Resets the plug-in when either changed.
+  // May allocate; when memory runs out it throws std::bad_alloc and the previous set-up stays.
   void SetupProcessing(double sampleRate, std::int32_t expectedFrames);
-  // Audio thread. channels (1 or 2) float buffers of frames samples each way; an output may be its
-  // input. With the host's master bypass on, the audio passes through untouched and the plug-in is
-  // not called. A render larger than the block size raises the block size to it and resets the
-  // plug-in first, the one case in which a render allocates.
+  // Audio thread; never allocates or resets. channels (1 or 2) float buffers of frames samples each
+  // way; an output may be its input. A render longer than the prepared block size reaches the
+  // plug-in in slices of that size, and one without frames does nothing (ForEachBlockSlice). With
+  // the host's master bypass on, the audio passes through untouched and the plug-in is not called.
+  // Before any set-up the outputs are silence.
   void RenderAudio(const float* const* inputs, float* const* outputs, std::int32_t channels, std::int32_t frames,
                    bool transportPlaying, bool masterBypass) noexcept;
+
+  // The block size a set-up without one prepares: a common host buffer, which a host's larger
+  // renders reach in whole slices of.
+  static constexpr std::int32_t kUnannouncedBlockSize = 512;
 
   // ---- The one state chunk, 'gCUy' at index 0 ----
   AAX_Result GetNumberOfChunks(std::int32_t* numChunks) const;
@@ -98,7 +104,9 @@ private:
   bool IsParam(std::int32_t paramIdx) const noexcept { return paramIdx >= 0 && paramIdx < paramCount_; }
   void StoreHostValue(std::int32_t paramIdx, double normalized) noexcept;
   IByteChunk FreshStateChunk();
-  void EnsureRenderCapacity(std::int32_t frames);
+  void PrepareRenderBuffers(std::int32_t frames);
+  void RenderSlice(const float* const* inputs, float* const* outputs, std::size_t channels, std::size_t offset,
+                   std::size_t frames, bool transportPlaying) noexcept;
 
   std::unique_ptr<PluginBase> plugin_;
   const std::int32_t paramCount_;
@@ -109,10 +117,11 @@ private:
   AaxEditorSize lastEditorSize_;  // the size last asked of the host (UI thread)
   void* editorView_ = nullptr;
 
-  // The plug-in's double-precision channels, two each way whatever the layout.
-  static constexpr std::int32_t kRenderChannels = 2;
+  // The plug-in's double-precision channels, two each way whatever the layout, each as long as the
+  // block size the plug-in was prepared for (0 before any set-up).
+  static constexpr std::size_t kRenderChannels = 2;
   std::vector<double> renderStorage_;
-  std::int32_t renderCapacity_ = 0;
+  std::int32_t preparedFrames_ = 0;
   double* renderInputs_[kRenderChannels] = {};
   double* renderOutputs_[kRenderChannels] = {};
 };

@@ -12,7 +12,7 @@ template <int MaxStages>
 struct Cascade {
   static constexpr int kMaxStages = MaxStages;
 
-  std::array<Biquad, MaxStages> stages{};
+  std::array<Biquad, std::size_t{MaxStages}> stages{};
   int count = 0;
 
   std::complex<double> response(double normalizedFrequency) const noexcept {

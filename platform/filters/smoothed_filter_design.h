@@ -154,7 +154,7 @@ private:
   Params m_target;
   Params m_glide;
   Cascade<kStages> m_targetCoefficients;
-  std::array<std::array<StateType, kStages>, Channels> m_state{};
+  std::array<std::array<StateType, std::size_t{kStages}>, std::size_t{Channels}> m_state{};
 };
 
 }  // namespace Dsp

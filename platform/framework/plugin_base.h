@@ -4,8 +4,7 @@
 // through the virtual operations below.
 //
 // Threads (each operation says which may call it):
-//   audio  - ProcessAudioBlock; host automation in VST3 (SetParameterValueFromHost before a block);
-//            ResetProcessing when a block's size changed
+//   audio  - ProcessAudioBlock; host automation in VST3 (SetParameterValueFromHost before a block)
 //   UI     - idle ticks (OnIdleTick), the editor and its page, preset restore from the page
 //   host   - set-up (SetSampleRate, SetBlockSize, ResetProcessing), state save and restore
 // Parameter values and host facts are atomics, so every reader sees whole values. The preset slots
@@ -48,10 +47,14 @@ public:
   // (NInChansConnected tells how many carry audio). The wrapper has already applied the block's
   // parameter changes and converted the host's samples to double. Inputs may be modified in place.
   // The default copies the connected channels through.
+  //
+  // Every format wrapper keeps one policy for the sizes hosts send (ForEachBlockSlice): frames is 1
+  // to GetBlockSize(), the size prepared at set-up. A host block without frames makes no call; a
+  // longer one arrives as consecutive calls of at most GetBlockSize() frames, in order, with nothing
+  // reset or allocated for it. Only processing set-up changes the block size.
   virtual void ProcessAudioBlock(double** inputs, double** outputs, std::int32_t frames) noexcept;
 
-  // Host thread at processing set-up (after SetSampleRate / SetBlockSize), or the audio thread when a
-  // render call brings more samples than announced. Never runs during a block.
+  // Host thread at processing set-up (after SetSampleRate / SetBlockSize). Never runs during a block.
   virtual void ResetProcessing() {}
 
   // A parameter's stored value has just changed (already stepped and limited). sampleOffset is the

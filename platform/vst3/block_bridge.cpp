@@ -72,9 +72,10 @@ int32_t UsableChannels(const v3_audio_bus_buffers* bus, bool doubles) noexcept {
 void BlockBridge::Prepare(int32_t maxFrames) {
   maxFrames_ = std::max(maxFrames, 1);
   storage_.assign(static_cast<std::size_t>(maxFrames_) * kChannels * 2, 0.0);
-  for (int32_t c = 0; c < kChannels; ++c) {
-    inputPointers_[c] = storage_.data() + static_cast<std::size_t>(c) * maxFrames_;
-    outputPointers_[c] = storage_.data() + static_cast<std::size_t>(kChannels + c) * maxFrames_;
+  const auto frames = static_cast<std::size_t>(maxFrames_);
+  for (std::size_t c = 0; c < kChannels; ++c) {
+    inputPointers_[c] = storage_.data() + c * frames;
+    outputPointers_[c] = storage_.data() + (kChannels + c) * frames;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/framework/block_slices.h"
 #include "platform/framework/denormal_flush.h"
 #include "platform/vst3/editor_view.h"
 #include "platform/vst3/string128.h"
@@ -15,6 +16,12 @@ namespace vardel::vst3 {
 namespace {
 
 PluginInstance* Owner(void* self) { return static_cast<PluginInstance::Face*>(self)->owner; }
+
+// A bit for each of a bus's channels, as its silence flags count them (at most 64).
+uint64_t AllChannels(int32_t channels) noexcept {
+  const int32_t n = std::clamp(channels, 0, 64);
+  return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+}
 
 v3_result V3_API QueryFace(void* self, const v3_tuid iid, void** obj) { return Owner(self)->QueryInterface(iid, obj); }
 uint32_t V3_API RefFace(void* self) { return Owner(self)->AddRef(); }
@@ -170,7 +177,8 @@ void PluginInstance::BeginEdit(int32_t index) {
 }
 
 void PluginInstance::PerformEdit(int32_t index, double normalised) {
-  if (index >= 0 && index < pluginParams_) hostValues_[index].store(normalised, std::memory_order_relaxed);
+  if (index >= 0 && index < pluginParams_)
+    hostValues_[static_cast<std::size_t>(index)].store(normalised, std::memory_order_relaxed);
   if (handler_ != nullptr) Vtbl(handler_)->perform_edit(handler_, static_cast<v3_param_id>(index), normalised);
 }
 
@@ -389,19 +397,20 @@ v3_result PluginInstance::Process(v3_process_data* data) noexcept {
   if (data->ctx != nullptr) plugin_->SetTransportPlaying((data->ctx->state & V3_PROCESS_CTX_PLAYING) != 0);
 
   const int32_t frames = data->nframes;
-  if (frames <= 0) return kResultOk;  // a parameter flush
   const bool doubles = data->symbolic_sample_size == V3_SAMPLE_64;
   const v3_audio_bus_buffers* in = data->num_input_buses > 0 && inputBusActive_ ? data->inputs : nullptr;
   v3_audio_bus_buffers* out = data->num_output_buses > 0 && outputBusActive_ ? data->outputs : nullptr;
+  const uint64_t outputChannels = out == nullptr ? 0 : AllChannels(out->num_channels);
 
+  // A call without frames is a parameter flush and gets no slice. Before any set-up there is
+  // nothing to process with, and the whole block is silence.
+  const bool prepared = bridge_.MaxFrames() > 0;
+  const bool bypass = hostBypass_.load(std::memory_order_relaxed);
   uint64_t audible = 0;
-  if (bridge_.MaxFrames() == 0) {
-    BlockBridge::SilenceBus(out, doubles, 0, frames);  // processing before any set-up
-  } else {
-    const bool bypass = hostBypass_.load(std::memory_order_relaxed);
-    // More frames than announced: the plug-in sees them in slices of the announced size.
-    for (int32_t offset = 0; offset < frames; offset += bridge_.MaxFrames()) {
-      const int32_t n = std::min(frames - offset, bridge_.MaxFrames());
+  ForEachBlockSlice(frames, prepared ? bridge_.MaxFrames() : frames, [&](int32_t offset, int32_t n) {
+    if (!prepared) {
+      BlockBridge::SilenceBus(out, doubles, offset, n);
+    } else {
       const int32_t connected = bridge_.LoadInputs(in, doubles, offset, n);
       bridge_.ClearOutputs(n);
       if (bypass) {
@@ -411,12 +420,8 @@ v3_result PluginInstance::Process(v3_process_data* data) noexcept {
       }
       audible |= bridge_.StoreOutputs(out, doubles, offset, n);
     }
-  }
-  if (out != nullptr) {
-    const int32_t channels = std::clamp(out->num_channels, 0, 64);
-    const uint64_t all = channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << channels) - 1;
-    out->channel_silence_bitset = all & ~audible;
-  }
+    if (out != nullptr) out->channel_silence_bitset = outputChannels & ~audible;
+  });
   return kResultOk;
 }
 
@@ -461,8 +466,7 @@ void PluginInstance::AnnounceParameterValues(v3_param_changes** changes) noexcep
     v3_param_value_queue** queue = Vtbl(changes)->add_param_data(changes, &id, &index);
     if (queue != nullptr) Vtbl(queue)->add_point(queue, 0, value, &index);
   };
-  for (int32_t i = 0; i < pluginParams_; ++i)
-    announce(static_cast<v3_param_id>(i), hostValues_[i].load(std::memory_order_relaxed));
+  for (v3_param_id id = 0; IsPluginParameter(id); ++id) announce(id, hostValues_[id].load(std::memory_order_relaxed));
   announce(kProgramParamId, HostParameterValue(kProgramParamId));
 }
 
@@ -643,7 +647,8 @@ void PluginInstance::RunDeferredWork() {
 
 void PluginInstance::SyncHostValuesFromPlugin() {
   for (int32_t i = 0; i < pluginParams_; ++i)
-    hostValues_[i].store(std::clamp(plugin_->ParameterNormalised(i), 0.0, 1.0), std::memory_order_relaxed);
+    hostValues_[static_cast<std::size_t>(i)].store(std::clamp(plugin_->ParameterNormalised(i), 0.0, 1.0),
+                                                   std::memory_order_relaxed);
 }
 
 int32_t PluginInstance::ProgramFromNormalised(double normalised) const {

@@ -76,7 +76,8 @@ public:
   virtual void SetTransportPlaying(bool playing) noexcept = 0;
   // inputs and outputs each hold two channel buffers of at least frames samples, whatever
   // the bus width; connectedInputs (0, 1 or 2) says how many inputs carry audio. The outputs
-  // arrive zeroed. frames never exceeds the maximum block size of the last set-up.
+  // arrive zeroed. frames runs from 1 to the maximum block size of the last set-up: the wrapper
+  // slices longer host blocks and drops empty ones (ForEachBlockSlice).
   virtual void ProcessBlock(double* const* inputs, double* const* outputs, int32_t connectedInputs,
                             int32_t frames) noexcept = 0;
   virtual uint32_t TailSamples() const = 0;

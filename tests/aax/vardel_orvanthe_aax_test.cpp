@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "../plugin/resonant_noise.h"
 #include "../plugin/settings_sandbox.h"
 #include "aax/create_functions.h"
 #include "aax/describe_effect.h"
+#include "allocation_guard.h"
 #include "platform/aax/editor_glue.h"
 #include "platform/aax/recording_collection.h"
 #include "platform/aax/recording_view_container.h"
@@ -167,6 +171,58 @@ TEST_F(AaxPluginTest, RendersTheHostsFloatAudioThroughThePlugin) {
   }
   EXPECT_EQ(effect->Plugin().GetBlockSize(), kFrames);
   EXPECT_EQ(effect->Plugin().NInChansConnected(), 2);
+}
+
+// A host that renders more than the prepared block size hears what the same audio gives in
+// prepared-size renders: the filters run on through the slices, nothing is reset or allocated.
+TEST_F(AaxPluginTest, ALongerRenderSoundsLikeTheSameAudioInPreparedSizeRenders) {
+  constexpr std::int32_t kPrepared = 512;
+  constexpr std::size_t kLonger = 2 * kPrepared + 476;
+  auto longer = CreateThroughDescription();
+  auto prepared = CreateThroughDescription();
+  ASSERT_TRUE(longer && prepared);
+  test::ResonantNoise learnFrom(48000.0, {1000.0, 3000.0, 7000.0}, 17);
+  test::ResonantNoise listenTo(48000.0, {1000.0, 3000.0, 7000.0}, 71);
+
+  // Both learn from the same audio in prepared-size renders, until the transport stops.
+  std::vector<float> block(kPrepared);
+  std::vector<float> copy(kPrepared);
+  for (auto* effect : {longer.get(), prepared.get()}) {
+    effect->SetupProcessing(48000.0, 0);
+    ASSERT_EQ(effect->Plugin().GetBlockSize(), kPrepared);
+    ASSERT_EQ(effect->UpdateParameterNormalizedValue(kParamLearnMode, 1.0), aax::AAX_SUCCESS);
+  }
+  for (std::int32_t b = 0; b <= 2 * 48000 / kPrepared; ++b) {
+    for (float& x : block) x = static_cast<float>(learnFrom.Next());
+    const bool playing = b < 2 * 48000 / kPrepared;
+    for (auto* effect : {longer.get(), prepared.get()}) {
+      copy = block;
+      float* io[] = {copy.data(), copy.data()};
+      effect->RenderAudio(io, io, 2, kPrepared, playing, false);
+    }
+  }
+
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<float> dry(kLonger);
+    for (float& x : dry) x = static_cast<float>(listenTo.Next());
+    std::vector<float> whole = dry;
+    {
+      float* io[] = {whole.data(), whole.data()};
+      test::AllocationGuard guard;
+      longer->RenderAudio(io, io, 2, static_cast<std::int32_t>(kLonger), false, false);
+      EXPECT_EQ(guard.Count(), 0u);
+    }
+    std::vector<float> sliced = dry;
+    for (std::size_t offset = 0; offset < kLonger; offset += kPrepared) {
+      const std::size_t n = std::min<std::size_t>(kPrepared, kLonger - offset);
+      float* io[] = {sliced.data() + offset, sliced.data() + offset};
+      prepared->RenderAudio(io, io, 2, static_cast<std::int32_t>(n), false, false);
+    }
+    EXPECT_NE(whole, dry);  // the learned cuts act
+    ASSERT_EQ(whole, sliced);
+  }
+  EXPECT_EQ(longer->Plugin().GetBlockSize(), kPrepared);
 }
 
 }  // namespace

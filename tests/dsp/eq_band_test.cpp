@@ -79,7 +79,7 @@ TEST(EqBand, GlideLengthIsThirtyMillisecondsOfWholeSamples) {
     EXPECT_EQ(BandTransitionSamples(rate), samples);
     band.RebuildForSampleRate(rate);
     for (int type = 0; type < kBandFilterTypeCount; ++type) {
-      for (int c = 0; c < eqBand::kChannelSlots; ++c) {
+      for (std::size_t c = 0; c < eqBand::kChannelSlots; ++c) {
         EXPECT_EQ(band.PrimaryFilter(type, c)->getTransitionSamples(), samples);
         EXPECT_EQ(band.AlternateFilter(type, c)->getTransitionSamples(), samples);
       }
@@ -118,7 +118,7 @@ TEST(EqBand, QBecomesBandwidthSlopeOrQPerShape) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     band.SetFilterType(c.type);
-    for (int ch = 0; ch < eqBand::kChannelSlots; ++ch) {
+    for (std::size_t ch = 0; ch < eqBand::kChannelSlots; ++ch) {
       const Dsp::Filter* p = band.PrimaryFilter(c.type, ch);
       const Dsp::Filter* a = band.AlternateFilter(c.type, ch);
       EXPECT_NEAR(p->getParams()[p->findParamId(c.primaryId)], c.primary, 1e-12);

@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
   }
   if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) return Usage(program);
   // Hosts may leave descriptors open across exec (devices, their own sockets); hold none of them.
-  ::syscall(SYS_close_range, fd + 1u, ~0u, 0u);
+  ::syscall(SYS_close_range, static_cast<unsigned>(fd) + 1u, ~0u, 0u);
   g_view.fd = fd;
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);  // WebKit's own processes need not see it
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);

@@ -48,11 +48,13 @@ public:
       for (std::int32_t i = 0; i < frames; ++i) outputs[c][i] = 0.5 * inputs[c][i];
     }
     blocks.fetch_add(1);
+    if (frames > largestBlock.load()) largestBlock.store(frames);
   }
   void ResetProcessing() override { resets.fetch_add(1); }
 
   std::atomic<int> blocks{0};
   std::atomic<int> resets{0};
+  std::atomic<std::int32_t> largestBlock{0};
 
   std::vector<std::string> TakeCalls() {
     std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -65,32 +66,86 @@ TEST_F(AaxRender, MasterBypassPassesTheAudioWithoutCallingThePlugin) {
   EXPECT_EQ(plugin->blocks.load(), 0);
 }
 
-// AAX hosts announce no block size; a render larger than the last one raises it and resets first.
-TEST_F(AaxRender, ALargerRenderRaisesTheBlockSizeAndResetsOnce) {
-  effect->SetupProcessing(44100.0, 0);
-  EXPECT_EQ(plugin->resets.load(), 0);
-  EXPECT_EQ(plugin->GetSampleRate(), 44100.0);
+// AAX hosts announce no block size: the set-up prepares one, and a longer render reaches the
+// plug-in in slices of the prepared size, every sample where it belongs, without a reset.
+TEST_F(AaxRender, LongerRendersReachThePluginInSlicesOfThePreparedSize) {
+  // announced 0: the host announced nothing.
+  struct Case {
+    std::int32_t announced;
+    std::int32_t frames;
+    int slices;
+  };
+  const Case cases[] = {{0, 100, 1}, {0, 512, 1}, {0, 513, 2}, {0, 2027, 4}, {64, 64, 1}, {64, 200, 4}, {64, 1, 1}};
+  int resets = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.frames << " frames, " << c.announced << " announced");
+    const std::int32_t prepared = c.announced > 0 ? c.announced : AaxEffectParameters::kUnannouncedBlockSize;
+    if (prepared != plugin->GetBlockSize()) ++resets;
+    effect->SetupProcessing(44100.0, c.announced);
+    EXPECT_EQ(plugin->GetBlockSize(), prepared);
+    EXPECT_EQ(plugin->resets.load(), resets);
 
-  std::vector<float> buffer(512, 0.25f);
+    const std::vector<float> left = Sine(c.frames, 997.0);
+    const std::vector<float> right = Sine(c.frames, 331.0);
+    std::vector<float> outLeft(left.size(), 9.0f);
+    std::vector<float> outRight(right.size(), 9.0f);
+    const float* in[] = {left.data(), right.data()};
+    float* out[] = {outLeft.data(), outRight.data()};
+    const int blocksBefore = plugin->blocks.load();
+    plugin->largestBlock.store(0);
+
+    effect->RenderAudio(in, out, 2, c.frames, true, false);
+    EXPECT_EQ(plugin->blocks.load() - blocksBefore, c.slices);
+    EXPECT_EQ(plugin->largestBlock.load(), std::min(c.frames, prepared));
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      ASSERT_FLOAT_EQ(outLeft[i], 0.5f * left[i]) << "frame " << i;
+      ASSERT_FLOAT_EQ(outRight[i], 0.5f * right[i]) << "frame " << i;
+    }
+    // Only a set-up resets or changes the block size.
+    EXPECT_EQ(plugin->resets.load(), resets);
+    EXPECT_EQ(plugin->GetBlockSize(), prepared);
+  }
+  effect->SetupProcessing(48000.0, 64);  // a new rate alone resets too
+  EXPECT_EQ(plugin->resets.load(), resets + 1);
+}
+
+// A render without frames (or with a count no host means) reaches no one and touches nothing, even
+// with no buffers behind its channel pointers.
+TEST_F(AaxRender, RendersWithoutFramesDoNothing) {
+  effect->SetupProcessing(48000.0, 64);
+  std::vector<float> buffer(64, 0.25f);
   float* io[] = {buffer.data(), buffer.data()};
-  effect->RenderAudio(io, io, 2, 256, false, false);
-  EXPECT_EQ(plugin->GetBlockSize(), 256);
+  float* none[] = {nullptr, nullptr};
+  for (bool bypass : {false, true}) {
+    for (std::int32_t frames : {0, -1, -64}) {
+      SCOPED_TRACE(::testing::Message() << frames << (bypass ? " bypassed" : ""));
+      effect->RenderAudio(io, io, 2, frames, true, bypass);
+      effect->RenderAudio(none, none, 2, frames, true, bypass);
+    }
+  }
+  EXPECT_EQ(plugin->blocks.load(), 0);
   EXPECT_EQ(plugin->resets.load(), 1);
-  effect->RenderAudio(io, io, 2, 100, false, false);
-  effect->RenderAudio(io, io, 2, 256, false, false);
-  EXPECT_EQ(plugin->resets.load(), 1);
-  effect->RenderAudio(io, io, 2, 512, false, false);
-  EXPECT_EQ(plugin->GetBlockSize(), 512);
-  EXPECT_EQ(plugin->resets.load(), 2);
-  EXPECT_FLOAT_EQ(buffer[511], 0.25f * 0.5f);
+  EXPECT_FALSE(plugin->IsTransportPlaying());
+  EXPECT_EQ(plugin->NInChansConnected(), 0);
+  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](float x) { return x == 0.25f; }));
+}
 
-  effect->RenderAudio(io, io, 2, 0, false, false);
-  EXPECT_EQ(plugin->blocks.load(), 4);
-
-  effect->SetupProcessing(44100.0, 512);  // nothing changed
-  EXPECT_EQ(plugin->resets.load(), 2);
-  effect->SetupProcessing(48000.0, 512);
-  EXPECT_EQ(plugin->resets.load(), 3);
+// A host that renders before any set-up gets silence: there is no prepared block to process in.
+TEST(AaxRenderBeforeSetUp, GivesSilenceWithoutCallingThePlugin) {
+  auto owned = std::make_unique<test::AaxTestPlugin>();
+  test::AaxTestPlugin* plugin = owned.get();
+  AaxEffectParameters effect(std::move(owned));
+  std::vector<float> in(300, 0.25f);
+  std::vector<float> out(300, 9.0f);
+  const float* inPtr[] = {in.data()};
+  float* outPtr[] = {out.data()};
+  vardel::test::AllocationGuard guard;
+  effect.RenderAudio(inPtr, outPtr, 1, 300, true, false);
+  EXPECT_EQ(guard.Count(), 0u);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float x) { return x == 0.0f; }));
+  EXPECT_EQ(plugin->blocks.load(), 0);
+  EXPECT_EQ(plugin->resets.load(), 0);
+  EXPECT_EQ(plugin->GetBlockSize(), 0);
 }
 
 TEST_F(AaxRender, RendersWithinTheBlockSizeNeverAllocate) {
@@ -112,12 +167,21 @@ TEST_F(AaxRender, ASetUpThatRunsOutOfMemoryKeepsTheBlockSizeTheBuffersHold) {
     EXPECT_TRUE(failure.Triggered());
   }
   EXPECT_EQ(plugin->GetBlockSize(), 128);
-  // A larger render then grows the buffers itself before the plug-in sees it.
+  // A larger render then reaches the plug-in in slices of the 128 frames the buffers hold, and the
+  // audio thread neither allocates nor resets for it.
   std::vector<float> buffer(4096, 0.25f);
   float* io[] = {buffer.data(), buffer.data()};
-  effect->RenderAudio(io, io, 2, 4096, false, false);
-  EXPECT_EQ(plugin->GetBlockSize(), 4096);
-  EXPECT_FLOAT_EQ(buffer[4095], 0.25f * 0.5f);
+  {
+    vardel::test::AllocationGuard guard;
+    effect->RenderAudio(io, io, 2, 4096, false, false);
+    effect->RenderAudio(io, io, 2, 4096, false, true);
+    EXPECT_EQ(guard.Count(), 0u);
+  }
+  EXPECT_EQ(plugin->GetBlockSize(), 128);
+  EXPECT_EQ(plugin->largestBlock.load(), 128);
+  EXPECT_EQ(plugin->blocks.load(), 4096 / 128);
+  EXPECT_EQ(plugin->resets.load(), 1);
+  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](float x) { return x == 0.25f * 0.5f; }));
 }
 
 }  // namespace

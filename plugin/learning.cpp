@@ -23,8 +23,8 @@ double VardelOrvanthe::EffectAmountScale() const noexcept {
   return std::clamp(GetParam(kParamEffectAmount)->Value() / 100.0, 0.0, 1.0);
 }
 
-void VardelOrvanthe::LearnFromAnalysis() noexcept {
-  RunAutoCountdown();
+void VardelOrvanthe::LearnFromAnalysis(std::int32_t frames) noexcept {
+  RunAutoCountdown(frames);
   if (!filtersSetup) {
     if (!peakFinder->Peaks().empty()) SetBandsFromPeaks();
     if (learningComplete) {
@@ -38,14 +38,20 @@ void VardelOrvanthe::ArmAutoCountdown() noexcept {
   // Until the host announces a block size there is no count of blocks in ten seconds.
   if (blockSize > 0) {
     learnCountdown = static_cast<std::int32_t>(std::int64_t{sampleRate.load()} * kAutoLearnSeconds / blockSize);
+    countdownFrames = 0;
   }
 }
 
-void VardelOrvanthe::RunAutoCountdown() noexcept {
+void VardelOrvanthe::RunAutoCountdown(std::int32_t frames) noexcept {
   if (learningComplete || learnMode != kLearnModeAuto) return;
   const auto count = static_cast<std::int32_t>(peakFinder->Peaks().size());
   if (lastPeakCount > 0 && count == lastPeakCount) {
     // Counted over the whole run, not necessarily in a row: a change of count only moves the mark.
+    // The countdown is in blocks of the prepared size, so that it lasts as much audio whatever
+    // sizes arrive: a shorter block counts as its share of one, a prepared-size block as one.
+    countdownFrames += frames;
+    if (countdownFrames < blockSize) return;
+    countdownFrames -= blockSize;
     if (learnCountdown-- <= 1) learningComplete = true;
   } else {
     lastPeakCount = count;

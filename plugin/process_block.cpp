@@ -62,7 +62,7 @@ void VardelOrvanthe::ProcessPreparedBlock(double** inputs, double** outputs, std
 
   const bool analysed = CountTowardHop(frames);
   if (analysed) AnalyseInput();
-  LearnFromAnalysis();
+  LearnFromAnalysis(frames);
 
   // Dry copy, filtering, "Delta" and the "Bypass" crossfade. While learning nothing is filtered,
   // so "Delta" (the filtered signal minus the dry one) is silence.

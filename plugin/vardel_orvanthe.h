@@ -113,9 +113,10 @@ private:
   // Whether this block completes an analysis hop.
   bool CountTowardHop(std::int32_t frames) noexcept;
   void AnalyseInput() noexcept;
-  // The "Auto" countdown, then the bands from the peaks found so far until learning completes.
-  void LearnFromAnalysis() noexcept;
-  void RunAutoCountdown() noexcept;
+  // The "Auto" countdown for a block of frames, then the bands from the peaks found so far until
+  // learning completes.
+  void LearnFromAnalysis(std::int32_t frames) noexcept;
+  void RunAutoCountdown(std::int32_t frames) noexcept;
   // Sets the "Auto" countdown to the blocks of the announced size in its ten seconds.
   void ArmAutoCountdown() noexcept;
   void SetBandsFromPeaks() noexcept;
@@ -143,6 +144,7 @@ private:
   std::int32_t blockSize = 0;
   std::atomic<std::int32_t> sampleRate{0};
   std::int32_t learnCountdown = 0;
+  std::int32_t countdownFrames = 0;  // frames counted toward the countdown's next whole block
   std::int32_t lastPeakCount = 0;
   std::atomic<std::int32_t> learnMode{kLearnModeAuto};
   std::int32_t hopCounter = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <numbers>
@@ -21,6 +22,7 @@
 #include "platform/aax/recording_collection.h"
 #include "platform/aax/recording_view_container.h"
 #include "plugin/parameters.h"
+#include "plugin/vardel_orvanthe.h"
 
 namespace vardel {
 namespace {
@@ -223,6 +225,39 @@ TEST_F(AaxPluginTest, ALongerRenderSoundsLikeTheSameAudioInPreparedSizeRenders) 
     ASSERT_EQ(whole, sliced);
   }
   EXPECT_EQ(longer->Plugin().GetBlockSize(), kPrepared);
+}
+
+// "Auto" learns for about ten seconds of audio whatever render size the host uses: the AAX set-up
+// prepares 512 frames (hosts announce none), and a shorter render counts as its share of a block.
+TEST_F(AaxPluginTest, AutoLearnsForAboutTenSecondsAtEveryRenderSize) {
+  auto learnedAfter = [&](std::int32_t frames) {
+    auto effect = CreateThroughDescription();
+    if (!effect) return 0.0;
+    effect->SetupProcessing(48000.0, 0);
+    auto& plugin = dynamic_cast<VardelOrvanthe&>(effect->Plugin());
+    test::ResonantNoise source(48000.0, {1000.0, 3000.0, 7000.0}, 23);
+    std::vector<float> block(static_cast<std::size_t>(frames));
+    float* io[] = {block.data(), block.data()};
+    const std::int64_t check = 4800 / frames + 1;  // about every 0.1 s
+    for (std::int64_t r = 1; r * frames < 48000 * 20; ++r) {
+      for (float& x : block) x = static_cast<float>(source.Next());
+      effect->RenderAudio(io, io, 2, frames, true, false);
+      if (r % check == 0 && plugin.TakeLearnedStateSnapshot().learningComplete) {
+        return static_cast<double>(r * frames) / 48000.0;
+      }
+    }
+    return 0.0;
+  };
+  const double prepared = learnedAfter(512);
+  std::printf("\"Auto\" learned for %.2f s in 512-frame renders\n", prepared);
+  EXPECT_GT(prepared, 10.0);
+  EXPECT_LT(prepared, 11.0);
+  for (const std::int32_t frames : {32, 64, 100, 256}) {
+    SCOPED_TRACE(frames);
+    const double seconds = learnedAfter(frames);
+    std::printf("\"Auto\" learned for %.2f s in %d-frame renders\n", seconds, frames);
+    EXPECT_NEAR(seconds, prepared, 0.25);
+  }
 }
 
 }  // namespace

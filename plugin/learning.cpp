@@ -29,6 +29,9 @@ void VardelOrvanthe::LearnFromAnalysis(std::int32_t frames) noexcept {
     if (!peakFinder->Peaks().empty()) SetBandsFromPeaks();
     if (learningComplete) {
       filtersSetup = true;
+      // The bands may hold the signal of an earlier run of cuts (before a restored state let
+      // learning resume): none of it may ring into the new cuts.
+      for (auto& band : bands) band->RestartAtTarget();
       curveDirty = true;  // the curve a frame cached while learning may predate this set-up
     }
   }

@@ -100,6 +100,11 @@ std::array<StateFilterEntry, kBandCount> VardelOrvanthe::SnapshotFilters() const
 void VardelOrvanthe::ApplyStatePlan(const StateReadPlan& plan) {
   for (const auto& [index, value] : plan.paramValues) GetParam(index)->Set(value);
   if (plan.filtersSetup) {
+    // Bands that start to filter again (they sat out while learning ran) start afresh: what they
+    // held from before learning resumed belongs to other audio.
+    if (*plan.filtersSetup && !filtersSetup) {
+      for (auto& band : bands) band->RestartAtTarget();
+    }
     filtersSetup = *plan.filtersSetup;
     learningComplete = *plan.filtersSetup;
   }

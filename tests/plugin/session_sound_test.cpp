@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "one_cut_state.h"
 #include "plugin_harness.h"
 #include "resonant_noise.h"
 #include "speech_over_resonances.h"
@@ -179,6 +181,70 @@ TEST(SessionSound, LimitsBypassAndDeltaNeverStepTheOutput) {
       const std::vector<double> dry = h.in[0];
       h.Process(kBlock);
       EXPECT_EQ(0, std::memcmp(h.out[0].data(), dry.data(), kBlock * sizeof(double)));
+    }
+  }
+}
+
+// A state restored while a loud tone rings in the bands: every band that runs after the restore
+// starts from clean state, so the output equals, from the first frame, that of a new instance that
+// restores the same state and hears the same audio.
+TEST(SessionSound, RestoredCutsStartFromCleanState) {
+  enum class Restore { kCutMoved, kLearnedAfterLearningResumed, kLearningResumedThenCompleted };
+  auto chunkOf = [](const std::string& text) {
+    IByteChunk chunk;
+    chunk.Put(static_cast<std::int32_t>(text.size()));
+    chunk.PutBytes(text.data(), static_cast<std::int32_t>(text.size()));
+    return chunk;
+  };
+  const std::string before = test::OneCutStateText(738.0, 8.0, -18.0);
+  std::string relearn = before;
+  relearn.replace(relearn.find("\"filtersSetup\":true"), 19, "\"filtersSetup\":false");
+  const double loud = 2 * kPi * 738.0 / kRate, quiet = 2 * kPi * 760.0 / kRate;
+  for (const Restore restore :
+       {Restore::kCutMoved, Restore::kLearnedAfterLearningResumed, Restore::kLearningResumedThenCompleted}) {
+    SCOPED_TRACE(static_cast<int>(restore));
+    PluginHarness h(kRate, kBlock);
+    ASSERT_GT(h.plugin->ReadStateChunk(chunkOf(before), 0), 0);
+    std::int64_t n = 0;
+    for (int b = 0; b < 100; ++b)
+      h.ProcessFrom([&] { return 0.5 * std::sin(loud * static_cast<double>(n++)); }, kBlock);
+    auto quietly = [&](PluginHarness& into, std::int64_t& at) {
+      into.ProcessFrom([&] { return 0.05 * std::sin(quiet * static_cast<double>(at++)); }, kBlock);
+    };
+
+    // What the bands run on from here: a cut moved to 760 Hz, or the same cut again.
+    IByteChunk after = chunkOf(restore == Restore::kCutMoved ? test::OneCutStateText(760.0, 8.0, -18.0) : before);
+    if (restore == Restore::kCutMoved) {
+      ASSERT_GT(h.plugin->ReadStateChunk(after, 0), 0);
+    } else {
+      // Learning resumes on a state without cuts and hears quieter audio for a while.
+      ASSERT_GT(h.plugin->ReadStateChunk(chunkOf(relearn), 0), 0);
+      h.SetParam(kParamLearnMode, kLearnModeFromPlayToStop);
+      h.plugin->SetTransportPlaying(true);
+      for (int b = 0; b < 40; ++b) quietly(h, n);
+      if (restore == Restore::kLearnedAfterLearningResumed) {
+        ASSERT_GT(h.plugin->ReadStateChunk(after, 0), 0);
+      } else {
+        h.plugin->SetTransportPlaying(false);  // learning completes, and filtering starts, in the next block
+      }
+    }
+    const std::int64_t start = n;
+    std::vector<double> heard;
+    for (int b = 0; b < 4; ++b) {
+      quietly(h, n);
+      heard.insert(heard.end(), h.out[0].begin(), h.out[0].begin() + kBlock);
+    }
+    if (restore == Restore::kLearningResumedThenCompleted) {
+      ASSERT_TRUE(h.Snapshot().filtersSetup);
+      after = SavedState(h);  // the cuts learned anew, as they have stood since they started
+    }
+    PluginHarness fresh(kRate, kBlock);
+    ASSERT_GT(fresh.plugin->ReadStateChunk(after, 0), 0);
+    std::int64_t m = start;
+    for (std::size_t b = 0; b < 4; ++b) {
+      quietly(fresh, m);
+      for (std::size_t i = 0; i < kBlock; ++i)
+        ASSERT_NEAR(heard[b * kBlock + i], fresh.out[0][i], 1e-12) << "block " << b << " frame " << i;
     }
   }
 }

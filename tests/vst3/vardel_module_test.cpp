@@ -3,23 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string_view>
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "allocation_guard.h"
 #include "host/hosted_plugin.h"
-#include "speech_over_resonances.h"
+#include "one_cut_state.h"
+#include "parameter_table.h"
 #include "platform/vst3/plugin_instance.h"
 #include "platform/vst3/string128.h"
-#include "parameter_table.h"
+#include "speech_over_resonances.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -475,6 +480,64 @@ TEST(VardelModule, LearnedCutsOnSpeechNeverExceedEighteenDecibelsAtAnyFrequency)
     EXPECT_GT(enabled, 0);
     EXPECT_EQ(cutAt.size(), static_cast<std::size_t>(enabled));
     for (const auto& [hz, cut] : cutAt) EXPECT_GE(cut, -18.0 - 1e-9) << hz << " Hz";
+  }
+}
+
+// Learn in "From Play to Stop", play on with the cuts applied (with a loud tone at the deepest
+// cut's frequency, or without), load a fresh instance's state while the transport plays, learn
+// again in "From Play to Stop" on material 20 dB quieter and stop: the first 60 ms after filtering
+// resumes stay within 1 dB, 5 ms window by 5 ms window, of an instance that has been filtering the
+// same audio with the new cuts for a second already.
+TEST(VardelModule, AStateLoadedWhilePlayingLetsNoEarlierFilterStateRingOut) {
+  const std::size_t second = 48000 / Player::kBlock, learnBlocks = 6 * second, loadBlock = 15 * second,
+                    startBlock = 20 * second;
+  const std::vector<uint8_t> fresh = host::HostedPlugin(Product()).SaveState().value();
+  for (const double tone : {0.0, 0.3}) {
+    SCOPED_TRACE(tone);
+    std::vector<double> x = SpeechMaterial(22, 5);
+    host::HostedPlugin plugin(Product());
+    Player heard(plugin);
+    Learn(plugin, heard, x, learnBlocks);
+    heard.Play(x, learnBlocks, 1, false);  // learning completes
+    const auto learned = plugin.SaveState().value();
+    std::int32_t length = 0;
+    std::memcpy(&length, learned.data(), 4);
+    const auto document = nlohmann::json::parse(learned.begin() + 4, learned.begin() + 4 + length);
+    double deepestHz = 0, deepest = 0;
+    for (const auto& band : document["filters"]) {
+      if (band["e"].get<bool>() && band["g"].get<double>() < deepest) {
+        deepest = band["g"].get<double>();
+        deepestHz = band["f"].get<double>();
+      }
+    }
+    ASSERT_LT(deepest, -6.0);
+    for (std::size_t i = (learnBlocks + 1) * Player::kBlock; i < loadBlock * Player::kBlock; ++i)
+      x[i] += tone * std::sin(2 * 3.14159265358979323846 * deepestHz * static_cast<double>(i) / 48000.0);
+    for (std::size_t i = loadBlock * Player::kBlock; i < x.size(); ++i) x[i] *= 0.1;
+
+    heard.Play(x, learnBlocks + 1, loadBlock - learnBlocks - 1, true);
+    ASSERT_TRUE(plugin.LoadState(fresh));
+    plugin.QueueChange(3, 1.0);
+    heard.Play(x, loadBlock, startBlock - loadBlock, true);
+    heard.Play(x, startBlock, 20, false);  // the stop completes learning; filtering resumes
+    const auto relearned = plugin.SaveState().value();
+    ASSERT_NE(std::string(relearned.begin(), relearned.end()).find("\"filtersSetup\":true"), std::string::npos);
+
+    host::HostedPlugin twin(Product());
+    ASSERT_TRUE(twin.LoadState(relearned));
+    ASSERT_TRUE(twin.Start(48000, Player::kBlock, true));
+    Player steady(twin);
+    steady.Play(x, startBlock - second, second + 20, false);
+
+    const std::size_t window = 240;  // 5 ms
+    for (std::size_t w = 0; w < 12; ++w) {
+      const double over = WindowDb(heard.heard, startBlock * Player::kBlock + w * window, window) -
+                          WindowDb(steady.heard, second * Player::kBlock + w * window, window);
+      if (w == 0)
+        std::printf("tone %.1f: the first 5 ms after filtering resumes are %+.1f dB over the steady level\n", tone,
+                    over);
+      EXPECT_NEAR(over, 0.0, 1.0) << "window " << w;
+    }
   }
 }
 

@@ -56,8 +56,9 @@ void VardelOrvanthe::ProcessAudioBlock(double** inputs, double** outputs, std::i
 void VardelOrvanthe::ProcessPreparedBlock(double** inputs, double** outputs, std::int32_t connected,
                                           std::int32_t frames) noexcept {
   RecordInput(inputs, frames);
-  const bool bypass = bypassOn;
-  if (PassBypassedBlock(inputs, outputs, connected, frames)) return;
+  // The host's bypass switch acts as "Bypass" does.
+  const bool bypass = bypassOn || IsHostBypassed();
+  if (PassBypassedBlock(inputs, outputs, connected, frames, bypass)) return;
   ClearNonFiniteInput(inputs, frames);
 
   const bool analysed = CountTowardHop(frames);
@@ -105,18 +106,18 @@ void VardelOrvanthe::RecordInput(double* const* inputs, std::int32_t frames) noe
   for (std::int32_t i = 0; i < frames; ++i) inputHistory.Append(ChannelMean(inputs, channelCount, i));
 }
 
-bool VardelOrvanthe::PassBypassedBlock(double** inputs, double** outputs, std::int32_t connected,
-                                       std::int32_t frames) noexcept {
-  // The first block after a reset takes "Bypass" and "Delta" as they stand: no fade from before.
+bool VardelOrvanthe::PassBypassedBlock(double** inputs, double** outputs, std::int32_t connected, std::int32_t frames,
+                                       bool bypass) noexcept {
+  // The first block after a reset takes the bypass and "Delta" as they stand: no fade from before.
   if (!switchesAtRest) {
-    bypassMix = bypassOn ? 1.0 : 0.0;
+    bypassMix = bypass ? 1.0 : 0.0;
     deltaMix = deltaOn ? 1.0 : 0.0;
     switchesAtRest = true;
   }
 
-  // Once the crossfade of "Bypass" has ended the input passes sample for sample, whatever it holds.
-  // Until then the block runs in full and fades to the input at its end (RenderBlock).
-  if (bypassOn && bypassMix >= 1.0) {
+  // Once the crossfade into the bypass has ended the input passes sample for sample, whatever it
+  // holds. Until then the block runs in full and fades to the input at its end (RenderBlock).
+  if (bypass && bypassMix >= 1.0) {
     bandsSatOut = true;
     CopyChannels(inputs, outputs, connected, frames);
     return true;
@@ -224,6 +225,9 @@ void VardelOrvanthe::RenderBlock(double** inputs, std::int32_t frames, bool bypa
         x = bypassMix >= 1.0 ? dry[c][i] : x + bypassMix * (dry[c][i] - x);
       }
     }
+    // From here on the bands sit out: the following blocks pass by the plug-in or skip it (the
+    // host's bypass), and whatever plays meanwhile never reaches them.
+    if (bypassMix >= 1.0) bandsSatOut = true;
   }
 }
 

@@ -56,6 +56,8 @@ public:
   void SendSpectrumFrame() override;
   void ProcessAudioBlock(double** inputs, double** outputs, std::int32_t frames) noexcept override;
   void ResetProcessing() override;
+  // The host's bypass fades like "Bypass"; once the fade has ended the wrapper passes the audio.
+  bool HostBypassSettled() const noexcept override { return switchesAtRest && bypassMix >= 1.0; }
 
   // The deliverable this instance speaks for (version, frame frequencies, ...).
   const DeliverableConfig& GetDeliverable() const noexcept { return deliverable; }
@@ -107,8 +109,10 @@ private:
   void ProcessPreparedBlock(double** inputs, double** outputs, std::int32_t connected, std::int32_t frames) noexcept;
   void WatchTransport() noexcept;
   void RecordInput(double* const* inputs, std::int32_t frames) noexcept;
-  // True when "Bypass" has faded out completely and the block passed through.
-  bool PassBypassedBlock(double** inputs, double** outputs, std::int32_t connected, std::int32_t frames) noexcept;
+  // True when the bypass ("Bypass" or the host's) has faded in completely and the block passed
+  // through.
+  bool PassBypassedBlock(double** inputs, double** outputs, std::int32_t connected, std::int32_t frames,
+                         bool bypass) noexcept;
   void ClearNonFiniteInput(double* const* inputs, std::int32_t frames) noexcept;
   // Whether this block completes an analysis hop.
   bool CountTowardHop(std::int32_t frames) noexcept;
@@ -153,7 +157,7 @@ private:
   // Where the "Bypass" and "Delta" crossfades stand, 0 off to 1 on (audio thread only).
   double bypassMix = 0.0;
   double deltaMix = 0.0;
-  bool bandsSatOut = false;      // a block passed by "Bypass" without the bands
+  bool bandsSatOut = false;      // blocks may have passed by a bypass without the bands
   bool switchesAtRest = false;   // false until the first block after a reset has placed them
   std::atomic<bool> deltaOn{false};
   std::atomic<bool> bypassOn{false};

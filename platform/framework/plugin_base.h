@@ -57,6 +57,12 @@ public:
   // Host thread at processing set-up (after SetSampleRate / SetBlockSize). Never runs during a block.
   virtual void ResetProcessing() {}
 
+  // Audio thread, while the host's bypass switch is on (IsHostBypassed): true once the plug-in has
+  // nothing more to do in the bypass, so that the wrapper passes the audio through itself and stops
+  // calling ProcessAudioBlock until the switch is released. Until then every block reaches the
+  // plug-in, which may fade into the bypass. The default passes through at once.
+  virtual bool HostBypassSettled() const noexcept { return true; }
+
   // A parameter's stored value has just changed (already stepped and limited). sampleOffset is the
   // position of the change in the coming block, or -1. Thread: see EParamSource.
   virtual void HandleParamChange(std::int32_t /*paramIdx*/, EParamSource /*source*/,
@@ -164,6 +170,10 @@ public:
   bool IsTransportPlaying() const noexcept { return transportPlaying_.load(std::memory_order_relaxed); }
   void SetTransportPlaying(bool playing) noexcept { transportPlaying_.store(playing, std::memory_order_relaxed); }
 
+  // The host's own bypass switch (a DAW's bypass button), set by the wrapper before each block.
+  bool IsHostBypassed() const noexcept { return hostBypass_.load(std::memory_order_relaxed); }
+  void SetHostBypass(bool on) noexcept { hostBypass_.store(on, std::memory_order_relaxed); }
+
   // Set once, before processing is set up.
   void SetHostName(std::string_view name);
   const std::string& GetHostName() const noexcept { return hostName_; }
@@ -213,6 +223,7 @@ private:
   std::atomic<std::int32_t> inputChannels_{0};
   std::atomic<std::int32_t> outputChannels_{0};
   std::atomic<bool> transportPlaying_{false};
+  std::atomic<bool> hostBypass_{false};
   std::atomic<std::int32_t> tailSize_{0};
   std::string hostName_;
   EHost host_ = kHostUnknown;

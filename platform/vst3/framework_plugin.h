@@ -36,6 +36,8 @@ public:
   void SetTransportPlaying(bool playing) noexcept override { plugin_->SetTransportPlaying(playing); }
   void ProcessBlock(double* const* inputs, double* const* outputs, int32_t connectedInputs,
                     int32_t frames) noexcept override;
+  void SetHostBypass(bool on) noexcept override { plugin_->SetHostBypass(on); }
+  bool HostBypassSettled() const noexcept override { return plugin_->HostBypassSettled(); }
   uint32_t TailSamples() const override;
   uint32_t LatencySamples() const override;
 

@@ -406,6 +406,7 @@ v3_result PluginInstance::Process(v3_process_data* data) noexcept {
   // nothing to process with, and the whole block is silence.
   const bool prepared = bridge_.MaxFrames() > 0;
   const bool bypass = hostBypass_.load(std::memory_order_relaxed);
+  plugin_->SetHostBypass(bypass);
   uint64_t audible = 0;
   ForEachBlockSlice(frames, prepared ? bridge_.MaxFrames() : frames, [&](int32_t offset, int32_t n) {
     if (!prepared) {
@@ -413,7 +414,8 @@ v3_result PluginInstance::Process(v3_process_data* data) noexcept {
     } else {
       const int32_t connected = bridge_.LoadInputs(in, doubles, offset, n);
       bridge_.ClearOutputs(n);
-      if (bypass) {
+      // The plug-in fades into the host's bypass; once it has, the audio passes untouched.
+      if (bypass && plugin_->HostBypassSettled()) {
         bridge_.CopyInputsToOutputs(n);
       } else {
         plugin_->ProcessBlock(bridge_.Inputs(), bridge_.Outputs(), connected, n);

@@ -80,6 +80,11 @@ public:
   // slices longer host blocks and drops empty ones (ForEachBlockSlice).
   virtual void ProcessBlock(double* const* inputs, double* const* outputs, int32_t connectedInputs,
                             int32_t frames) noexcept = 0;
+  // The host's bypass switch, set before every block. While it is on, the wrapper keeps calling
+  // ProcessBlock until HostBypassSettled() says the plug-in is done (a fade into the bypass, for
+  // instance) and from then on copies the inputs to the outputs itself. Audio thread.
+  virtual void SetHostBypass(bool /*on*/) noexcept {}
+  virtual bool HostBypassSettled() const noexcept { return true; }
   virtual uint32_t TailSamples() const = 0;
   virtual uint32_t LatencySamples() const = 0;
 

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
-#include "plugin/cut_curve_evaluator.h"
+#include "one_cut_state.h"
 #include "platform/framework/denormal_flush.h"
+#include "plugin/cut_curve_evaluator.h"
 #include "plugin_harness.h"
 #include "resonant_noise.h"
 #include "vardel_orvanthe_test_access.h"
@@ -104,6 +106,46 @@ TEST(ProcessBlock, ResetProcessingRestartsTheCountdownOnlyForANewRateOrBlockSize
       EXPECT_EQ(after.bands[i].frequency, before.bands[i].frequency);
       EXPECT_EQ(after.bands[i].learnedGain, before.bands[i].learnedGain);
     }
+  }
+}
+
+// A switch moved while the host is not processing: the first block after the next processing
+// reset takes it as it stands, from its first frame, as an instance that never saw it otherwise
+// does, instead of fading from where it stood before.
+TEST(ProcessBlock, SwitchesStandAsSetInTheFirstBlockAfterAReset) {
+  struct Case {
+    const char* name;
+    std::int32_t param;
+    double before, after;
+  };
+  const Case cases[] = {
+      {"Bypass turned on", kParamBypass, 0.0, 1.0},
+      {"Bypass turned off", kParamBypass, 1.0, 0.0},
+      {"Delta turned on", kParamDelta, 0.0, 1.0},
+      {"Delta turned off", kParamDelta, 1.0, 0.0},
+  };
+  const std::string text = test::OneCutStateText(738.0, 8.0, -18.0);
+  IByteChunk state;
+  state.Put(static_cast<std::int32_t>(text.size()));
+  state.PutBytes(text.data(), static_cast<std::int32_t>(text.size()));
+  const double w = 2 * kPi * 738.0 / 48000.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PluginHarness moved(48000.0, 256), steady(48000.0, 256);
+    ASSERT_GT(moved.plugin->ReadStateChunk(state, 0), 0);
+    ASSERT_GT(steady.plugin->ReadStateChunk(state, 0), 0);
+    std::int64_t n = 0;
+    moved.SetParam(c.param, c.before);
+    for (int b = 0; b < 20; ++b) moved.ProcessFrom([&] { return 0.5 * std::sin(w * static_cast<double>(n++)); }, 256);
+    moved.SetParam(c.param, c.after);
+    steady.SetParam(c.param, c.after);
+    for (PluginHarness* h : {&moved, &steady}) {
+      h->plugin->SetBlockSize(512);
+      h->plugin->ResetProcessing();
+      std::int64_t at = n;
+      h->ProcessFrom([&] { return 0.5 * std::sin(w * static_cast<double>(at++)); }, 512);
+    }
+    for (std::size_t i = 0; i < 512; ++i) ASSERT_NEAR(moved.out[0][i], steady.out[0][i], 1e-12) << "frame " << i;
   }
 }
 

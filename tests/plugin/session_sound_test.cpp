@@ -185,6 +185,61 @@ TEST(SessionSound, LimitsBypassAndDeltaNeverStepTheOutput) {
   }
 }
 
+// "Bypass" against the ideal 5 ms crossfade, for a sine under an 18 dB cut switched at a block
+// boundary, with blocks shorter and longer than the fade. Going on, the output is the twin's
+// filtered output mixed toward the input by (i + 1) / 240 at frame i of the fade, and the input
+// bit for bit from the end of the fade on. Going off, the bands start from clean state, so the
+// output is that of an instance that starts filtering at that moment, mixed back from the input
+// in the same steps.
+TEST(SessionSound, BypassFollowsTheIdealCrossfade) {
+  const std::string text = test::OneCutStateText(738.0, 8.0, -18.0);
+  IByteChunk state;
+  state.Put(static_cast<std::int32_t>(text.size()));
+  state.PutBytes(text.data(), static_cast<std::int32_t>(text.size()));
+  constexpr std::size_t kFade = 240;  // 5 ms at 48 kHz
+  const double w = 2 * kPi * 738.0 / kRate;
+  auto sine = [w](std::size_t n) { return 0.5 * std::sin(w * static_cast<double>(n)); };
+
+  for (const int block : {64, 100, 256, 1000}) {
+    SCOPED_TRACE(block);
+    const auto frames = static_cast<std::size_t>(block);
+    // Switched on at `on`, off at `off` (both at block boundaries); the twin is never switched
+    // and the fresh instance starts at `off`.
+    const std::size_t on = 40 * frames, off = 80 * frames, end = 120 * frames;
+    PluginHarness switched(kRate, block), twin(kRate, block), fresh(kRate, block);
+    for (auto* h : {&switched, &twin, &fresh}) ASSERT_GT(h->plugin->ReadStateChunk(state, 0), 0);
+    std::vector<double> heard, unswitched, restarted;
+    auto play = [&](PluginHarness& h, std::size_t from, std::vector<double>& into) {
+      std::size_t n = from;
+      h.ProcessFrom([&] { return sine(n++); }, block);
+      into.insert(into.end(), h.out[0].begin(), h.out[0].begin() + block);
+    };
+    for (std::size_t at = 0; at < end; at += frames) {
+      if (at == on) switched.SetParam(kParamBypass, 1.0);
+      if (at == off) switched.SetParam(kParamBypass, 0.0);
+      play(switched, at, heard);
+      play(twin, at, unswitched);
+      if (at >= off) play(fresh, at, restarted);
+    }
+
+    for (std::size_t i = 0; i < off - on; ++i) {
+      const std::size_t at = on + i;
+      if (i >= kFade) {
+        ASSERT_EQ(heard[at], sine(at)) << "frame " << i << " after switching on";
+      } else {
+        const double mix = static_cast<double>(i + 1) / kFade;
+        ASSERT_NEAR(heard[at], unswitched[at] + mix * (sine(at) - unswitched[at]), 1e-12)
+            << "frame " << i << " after switching on";
+      }
+    }
+    for (std::size_t i = 0; i < end - off; ++i) {
+      const double wet = restarted[i];
+      const double mix = i + 1 >= kFade ? 0.0 : 1.0 - static_cast<double>(i + 1) / kFade;
+      ASSERT_NEAR(heard[off + i], wet + mix * (sine(off + i) - wet), 1e-12) << "frame " << i << " after switching off";
+    }
+  }
+}
+
 // A state restored while a loud tone rings in the bands: every band that runs after the restore
 // starts from clean state, so the output equals, from the first frame, that of a new instance that
 // restores the same state and hears the same audio.

@@ -483,6 +483,76 @@ TEST(VardelModule, LearnedCutsOnSpeechNeverExceedEighteenDecibelsAtAnyFrequency)
   }
 }
 
+// The largest second difference of x over [from, to): how hard the output clicks.
+double LargestSecondDifference(const std::vector<double>& x, std::size_t from, std::size_t to) {
+  double largest = 0;
+  for (std::size_t i = std::max<std::size_t>(from, 2); i < to; ++i)
+    largest = std::max(largest, std::abs(x[i] - 2 * x[i - 1] + x[i - 2]));
+  return largest;
+}
+
+// A DAW's bypass button (the host-bypass parameter) against the plug-in's own "Bypass", switched
+// on and off at block boundaries over a sine under an 18 dB cut, with blocks shorter and longer
+// than the 5 ms fade: the same output sample for sample (the fade both ways, the bands from clean
+// state when it is released), the input bit for bit once the fade has ended, and no click.
+TEST(VardelModule, TheHostsBypassFadesAsBypassDoes) {
+  const std::string text = vardel::test::OneCutStateText(738.0, 8.0, -18.0);
+  // The host's state: the length and text of the plug-in's chunk, then the host-bypass flag (off).
+  std::vector<uint8_t> state;
+  for (int shift = 0; shift < 32; shift += 8) state.push_back(static_cast<uint8_t>(text.size() >> shift));
+  state.insert(state.end(), text.begin(), text.end());
+  state.insert(state.end(), 4, uint8_t{0});
+  const double w = 2 * 3.14159265358979323846 * 738.0 / 48000.0;
+  const double sineOwn = 0.5 * 4 * std::sin(w / 2) * std::sin(w / 2);
+  constexpr std::size_t kFade = 240;
+
+  for (const int block : {64, 100, 512}) {
+    SCOPED_TRACE(block);
+    const auto frames = static_cast<std::size_t>(block);
+    host::HostedPlugin hosts(Product()), owns(Product());
+    for (auto* p : {&hosts, &owns}) {
+      ASSERT_TRUE(p->LoadState(state));
+      ASSERT_TRUE(p->Start(48000, block, true));
+    }
+    const std::size_t onBlock = 9600 / frames, offBlock = 2 * onBlock, endBlock = 3 * onBlock;
+    std::vector<double> l(frames), r(frames), ol(frames), or_(frames), input, byHost, byOwn;
+    double* in[2] = {l.data(), r.data()};
+    double* out[2] = {ol.data(), or_.data()};
+    for (std::size_t b = 0; b < endBlock; ++b) {
+      if (b == onBlock || b == offBlock) {
+        const double on = b == onBlock ? 1.0 : 0.0;
+        hosts.QueueChange(kHostBypassParamId, on);
+        owns.QueueChange(2, on);
+      }
+      for (std::size_t i = 0; i < frames; ++i) l[i] = r[i] = 0.5 * std::sin(w * static_cast<double>(b * frames + i));
+      input.insert(input.end(), l.begin(), l.end());
+      ASSERT_EQ(hosts.Process(in, out, 2, block, {.playing = true}), kResultOk);
+      byHost.insert(byHost.end(), ol.begin(), ol.end());
+      ASSERT_EQ(owns.Process(in, out, 2, block, {.playing = true}), kResultOk);
+      byOwn.insert(byOwn.end(), ol.begin(), ol.end());
+    }
+
+    const std::size_t on = onBlock * frames, off = offBlock * frames, window = 960;  // 20 ms
+    const double clickOn = LargestSecondDifference(byHost, on - 2, on + window);
+    const double clickOff = LargestSecondDifference(byHost, off - 2, off + window);
+    std::printf(
+        "%d-frame blocks: the host's bypass steps the output's second difference to %.4f going on, %.4f "
+        "going off (the sine's own: %.4f)\n",
+        block, clickOn, clickOff, sineOwn);
+    EXPECT_LT(clickOn, 1.5 * sineOwn);
+    EXPECT_LT(clickOff, 1.5 * sineOwn);
+    auto firstDifference = [](const std::vector<double>& a, const std::vector<double>& b, std::size_t from,
+                              std::size_t to) {
+      const auto at =
+          std::mismatch(a.begin() + static_cast<std::ptrdiff_t>(from), a.begin() + static_cast<std::ptrdiff_t>(to),
+                        b.begin() + static_cast<std::ptrdiff_t>(from));
+      return static_cast<std::size_t>(at.first - a.begin());
+    };
+    EXPECT_EQ(firstDifference(byHost, byOwn, 0, byHost.size()), byHost.size()) << "the frame where they part";
+    EXPECT_EQ(firstDifference(byHost, input, on + kFade, off), off) << "the frame where the output leaves the input";
+  }
+}
+
 // Learn in "From Play to Stop", play on with the cuts applied (with a loud tone at the deepest
 // cut's frequency, or without), load a fresh instance's state while the transport plays, learn
 // again in "From Play to Stop" on material 20 dB quieter and stop: the first 60 ms after filtering

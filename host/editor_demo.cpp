@@ -14,6 +14,7 @@
 //   status                      prints "status views=<n> timers=<n> handlers=<n> fds=<n>"
 //   window i                    prints "window i <id> <width> <height>"
 //   quit                        (so does the end of standard input)
+// Closing any of its windows (the window manager's close button) quits it as well.
 // What the plug-in asks of the host is printed as it happens: "begin i p", "perform i p value",
 // "end i p", "resize i width height", "restart i flags", and "opened i" / "open-failed i".
 
@@ -192,6 +193,9 @@ struct Instance {
 };
 
 Display* g_display = nullptr;
+// The window manager's close request: a WM_PROTOCOLS client message naming WM_DELETE_WINDOW.
+Atom g_wmProtocols = None;
+Atom g_wmDeleteWindow = None;
 
 v3_result V3_API PlugFrame::Query(void* self, const v3_tuid iid, void** obj) {
   RunLoop* runLoop = OwnerOf<PlugFrame>(self)->runLoop;
@@ -281,6 +285,8 @@ public:
       instance->window = XCreateSimpleWindow(g_display, DefaultRootWindow(g_display), 20 + 40 * i, 20 + 40 * i, 800,
                                              600, 0, 0, 0x202020);
       XStoreName(g_display, instance->window, ("VardelOrvanthe " + std::to_string(i)).c_str());
+      // Without it the window manager would close the window by breaking the X connection.
+      XSetWMProtocols(g_display, instance->window, &g_wmDeleteWindow, 1);
       XMapWindow(g_display, instance->window);
       Instance& ref = *instance;
       instance->audio = std::thread([&ref] { AudioLoop(ref); });
@@ -395,6 +401,16 @@ public:
       while (XPending(g_display) > 0) {
         XEvent event;
         XNextEvent(g_display, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == g_wmProtocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == g_wmDeleteWindow) {
+          const auto closed = std::find_if(instances_.begin(), instances_.end(), [&](const auto& instance) {
+            return instance->window == event.xclient.window;
+          });
+          if (closed != instances_.end()) {
+            Say("close-requested " + std::to_string((*closed)->index));
+            return;
+          }
+        }
       }
       auto now = Clock::now();
       for (std::size_t t = 0; t < loop_.timers.size(); ++t) {
@@ -473,6 +489,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vardel-editor-demo: cannot open the X11 display\n");
     return 1;
   }
+  g_wmProtocols = XInternAtom(g_display, "WM_PROTOCOLS", False);
+  g_wmDeleteWindow = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
   int status = 0;
   try {
     Demo demo(bundle, instances, runLoopInFrame, runLoopInContext);

@@ -1,9 +1,12 @@
 #pragma once
-// A signal for watching the editor at work: a low tone (the spectrum's strongest bin, below the
-// resonances, as on a real instrument) and noise that rings in three resonances a few hertz wide,
-// over a quiet floor, so that both the spectrum and the cuts the plug-in learns are plain to see.
-// Played endlessly, one sample at a time.
+// A signal for watching the editor at work: a harmonic tone, whose fundamental is the spectrum's
+// strongest bin as on a real instrument, and noise that rings in three resonances a few hertz
+// wide between the tone's harmonics, over a quiet floor. The plug-in spares the fundamental and
+// its multiples and cuts the narrow peaks between them, so both the spectrum and the cuts it
+// learns are plain to see. Made for 44.1 and 48 kHz; played endlessly, one sample at a time.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -12,16 +15,35 @@ namespace vardel::host {
 
 class RingingSignal {
 public:
-  explicit RingingSignal(double sampleRate) : toneStep_(2.0 * kPi * 110.0 / sampleRate) {
-    for (double hz : {700.0, 2500.0, 6000.0}) {
+  // The fundamental lies on bin 19 of the plug-in's 8192-point analysis (111.3 Hz at 48 kHz), so
+  // every harmonic lies exactly on a multiple of it.
+  static constexpr double kFundamentalBin = 19.0;
+  static constexpr int kHarmonics = 12;
+  // Each between two harmonics (at 48 kHz 6.5, 22.5 and 53.4 times the fundamental).
+  static constexpr std::array<double, 3> kResonanceHz = {720.0, 2500.0, 5950.0};
+
+  explicit RingingSignal(double sampleRate)
+      : fundamentalHz_(kFundamentalBin * sampleRate / 8192.0),
+        toneStep_(2.0 * kPi * fundamentalHz_ / sampleRate),
+        fadeInStep_(1.0 / (kOvertoneFadeInSeconds * sampleRate)) {
+    for (double hz : kResonanceHz) {
       constexpr double kRadius = 0.9993;
-      resonators_.push_back({2.0 * kRadius * std::cos(2.0 * kPi * hz / sampleRate), -kRadius * kRadius,
-                             (1.0 - kRadius) * 4.0, 0.0, 0.0});
+      resonators_.push_back(
+          {2.0 * kRadius * std::cos(2.0 * kPi * hz / sampleRate), -kRadius * kRadius, (1.0 - kRadius) * 1.2, 0.0, 0.0});
     }
   }
 
+  double FundamentalHz() const { return fundamentalHz_; }
+
   double Next() {
-    double out = 0.02 * noise_(random_) + 0.3 * std::sin(phase_);
+    // Harmonic n at 1/n² of the fundamental's level.
+    double overtones = 0.0;
+    for (int n = 2; n <= kHarmonics; ++n) overtones += (0.5 / (n * n)) * std::sin(n * phase_);
+    if (fadeIn_ < 1.0) {
+      overtones *= 0.5 - 0.5 * std::cos(kPi * fadeIn_);
+      fadeIn_ = std::min(1.0, fadeIn_ + fadeInStep_);
+    }
+    double out = 0.02 * noise_(random_) + 0.5 * std::sin(phase_) + overtones;
     phase_ = std::fmod(phase_ + toneStep_, 2.0 * kPi);
     for (Resonator& r : resonators_) {
       const double y = r.gain * noise_(random_) + r.a1 * r.y1 + r.a2 * r.y2;
@@ -34,10 +56,19 @@ public:
 
 private:
   static constexpr double kPi = 3.14159265358979323846;
+  // The overtones swell in over longer than the analysis window. Started at once, they would
+  // smear the first spectra, taken while the plug-in's history still holds silence, into peaks
+  // beside the harmonics, and learning keeps every peak it has once found. The fundamental starts
+  // at once, so it is the strongest bin from the first spectrum on and the resonances are all
+  // found alike.
+  static constexpr double kOvertoneFadeInSeconds = 0.5;
   struct Resonator {
     double a1, a2, gain, y1, y2;
   };
+  double fundamentalHz_;
   double toneStep_;
+  double fadeInStep_;
+  double fadeIn_ = 0.0;
   std::vector<Resonator> resonators_;
   std::mt19937 random_{20261212};
   std::normal_distribution<double> noise_{0.0, 1.0};

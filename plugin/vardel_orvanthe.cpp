@@ -33,9 +33,10 @@ VardelOrvanthe::~VardelOrvanthe() {
 }
 
 std::recursive_mutex& PluginCreationLock() {
-  // Never destroyed: instances may be released by hosts after static destruction has begun.
-  static auto* lock = new std::recursive_mutex;
-  return *lock;
+  // In static storage, so a host that unloads the module takes the lock with it. Only creation
+  // takes it; an instance a host releases late never touches it.
+  static std::recursive_mutex lock;
+  return lock;
 }
 
 std::unique_ptr<VardelOrvanthe> NewPluginInstance(const InstanceInfo& info) {

@@ -207,7 +207,8 @@ private:
 // what the constructor throws; no instance exists then.
 std::unique_ptr<VardelOrvanthe> NewPluginInstance(const InstanceInfo& info);
 
-// The creation lock: recursive, created on first use, alive until the process exits.
+// The creation lock: recursive, created on first use, alive until the process exits or the module
+// is unloaded; it needs no heap.
 std::recursive_mutex& PluginCreationLock();
 
 }  // namespace vardel

@@ -14,6 +14,8 @@ after(() => screen?.close());
 // Fill of the cut curve (magenta at half opacity) and of the input spectrum (light blue).
 const isCutFill = ([r, g, b]) => r > 200 && b > 200 && g < 200;
 const isSpectrumFill = ([r, g, b]) => b > 200 && g > 180 && r < 190;
+// Sends a window what a window manager sends for its close button (there is none on the display).
+const closeRequestProgram = process.env.VARDEL_SEND_CLOSE_REQUEST;
 
 test('the module links no GUI toolkit and no web engine', () => {
   const libraries = execFileSync('ldd', [moduleFile]).toString();
@@ -222,4 +224,21 @@ test('a host without a run loop gets no editor; one that offers it through its c
   } finally {
     await context.quit();
   }
+});
+
+test('the window manager\'s close request quits the host cleanly', async () => {
+  const demo = await startDemo(screen, { instances: 2 });
+  try {
+    await demo.line(/^opened 1$/);
+    const window = (await demo.ask('window 1', /^window 1 /)).split(' ')[2];
+    execFileSync(closeRequestProgram, [window], { env: { ...process.env, DISPLAY: screen.display } });
+    await demo.line(/^close-requested 1$/);
+    assert.equal(await demo.exited, 0, demo.stderr());
+    assert.doesNotMatch(demo.stderr(), /X connection|X Error|XIO/);
+    assert.match(demo.lines.join('\n'), /^closed 0$/m);
+    assert.match(demo.lines.join('\n'), /^closed 1$/m);
+  } finally {
+    await demo.quit();
+  }
+  await until(() => markedProcesses(demo.mark).length === 0, () => `nothing to outlive the host (${markedProcesses(demo.mark)})`);
 });

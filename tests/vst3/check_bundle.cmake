@@ -1,10 +1,11 @@
 # The product bundle as a user installs it, checked with the binary tools:
 #   cmake -DBUNDLE=<dir>/X.vst3 -DPLATFORM=linux|windows -DOBJDUMP=<objdump> -DSTRIPPED=ON|OFF
-#         [-DVIEW_PROGRAM=<file name>] -P check_bundle.cmake
+#         -DDEBUG_BESIDE=ON|OFF [-DVIEW_PROGRAM=<file name>] -P check_bundle.cmake
 # The module exports only the host's entry points; on Windows it is a PE32+ DLL that imports
 # nothing but system DLLs. Contents/Resources/moduleinfo.json describes the class. A stripped
-# module keeps its debug information beside the bundle (X.vst3.debug/), never inside it. A Linux
-# bundle with an editor carries its view program, executable, beside the module.
+# module carries no debug information; where the build made some (DEBUG_BESIDE) it lies beside
+# the bundle (X.vst3.debug/), never inside it. A Linux bundle with an editor carries its view
+# program, executable, beside the module.
 cmake_minimum_required(VERSION 3.25)
 set(errors "")
 macro(fail message)
@@ -96,12 +97,12 @@ file(GLOB_RECURSE inside ${BUNDLE}/*.debug ${BUNDLE}/*.pdb)
 if(inside)
   fail("debug files inside the bundle: ${inside}")
 endif()
-if(STRIPPED)
+if(STRIPPED AND sections MATCHES "\\.debug_info")
+  fail("the module still carries debug information")
+endif()
+if(DEBUG_BESIDE)
   get_filename_component(module_file ${module} NAME)
   set(debug_file ${BUNDLE}.debug/${module_file}.debug)
-  if(sections MATCHES "\\.debug_info")
-    fail("the module still carries debug information")
-  endif()
   if(NOT sections MATCHES "\\.gnu_debuglink")
     fail("the module does not name its debug file")
   endif()

@@ -17,6 +17,8 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
 
 #include "allocation_guard.h"
 #include "host/hosted_plugin.h"
@@ -90,9 +92,25 @@ TEST(VardelModule, FactoryAndClassInformationFieldByField) {
   EXPECT_STREQ(info.sdk_version, "VST 3.7.7");
 }
 
-// Hosts that read the bundle's module information instead of loading it must see what the
-// factory publishes.
-TEST(VardelModule, ModuleInformationInTheBundleMatchesTheFactory) {
+// The text a host reads a class ID from: the four 32-bit words in hexadecimal, whatever byte
+// order the binary layout of this platform gives them (a GUID's first word and the halves of its
+// second stored least significant byte first).
+std::string ClassIdText(const v3_tuid id) {
+  const bool comCompatible = std::string_view(VARDEL_DELIVERABLE_NAME) == "win-vst3";
+  static constexpr int kComOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  std::string text;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const auto byte = static_cast<uint8_t>(id[comCompatible ? kComOrder[i] : static_cast<int>(i)]);
+    text += "0123456789ABCDEF"[byte >> 4];
+    text += "0123456789ABCDEF"[byte & 15];
+  }
+  return text;
+}
+
+// A host that scans the bundle's module information instead of loading the module must see what
+// a loading host sees. A class without a vendor of its own is shown under the factory's vendor,
+// so that is what the file must name.
+TEST(VardelModule, ModuleInformationInTheBundleIsWhatALoadingHostSees) {
   std::ifstream file(std::filesystem::path(VARDEL_PRODUCT_BUNDLE) / "Contents" / "Resources" / "moduleinfo.json");
   ASSERT_TRUE(file);
   const auto info = nlohmann::json::parse(file);
@@ -102,6 +120,10 @@ TEST(VardelModule, ModuleInformationInTheBundleMatchesTheFactory) {
   auto** f2 = reinterpret_cast<v3_plugin_factory_2**>(factory);
   v3_class_info_2 cls{};
   ASSERT_EQ(Vtbl(f2)->get_class_info_2(f2, 0, &cls), kResultOk);
+  const std::string classVendor = cls.vendor[0] != '\0' ? cls.vendor : vendor.vendor;
+  nlohmann::json subCategories = nlohmann::json::array();
+  std::istringstream categories(cls.sub_categories);
+  for (std::string category; std::getline(categories, category, '|');) subCategories.push_back(category);
 
   EXPECT_EQ(info.at("Name"), cls.name);
   EXPECT_EQ(info.at("Version"), cls.version);
@@ -109,17 +131,21 @@ TEST(VardelModule, ModuleInformationInTheBundleMatchesTheFactory) {
   EXPECT_EQ(factoryInfo.at("Vendor"), vendor.vendor);
   EXPECT_EQ(factoryInfo.at("URL"), vendor.url);
   EXPECT_EQ(factoryInfo.at("E-Mail"), vendor.email);
-  EXPECT_EQ(factoryInfo.at("Flags").at("Unicode"), true);
+  // The factory's flag bits as the file spells them out.
+  constexpr int32_t kClassesDiscardable = 1, kComponentNonDiscardable = 8, kUnicode = 16;
+  const auto& flags = factoryInfo.at("Flags");
+  EXPECT_EQ(flags.at("Unicode"), (vendor.flags & kUnicode) != 0);
+  EXPECT_EQ(flags.at("Classes Discardable"), (vendor.flags & kClassesDiscardable) != 0);
+  EXPECT_EQ(flags.at("Component Non Discardable"), (vendor.flags & kComponentNonDiscardable) != 0);
   ASSERT_EQ(info.at("Classes").size(), 1u);
   const auto& c = info.at("Classes")[0];
-  // The text form names the four words, whatever byte order the binary uses.
-  EXPECT_EQ(c.at("CID"), "F2AEE70D00DE4F4E5672646C67435579");
+  EXPECT_EQ(c.at("CID"), ClassIdText(cls.class_id));
   EXPECT_EQ(c.at("Category"), cls.category);
   EXPECT_EQ(c.at("Name"), cls.name);
-  EXPECT_EQ(c.at("Vendor"), cls.vendor);
+  EXPECT_EQ(c.at("Vendor"), classVendor);
   EXPECT_EQ(c.at("Version"), cls.version);
   EXPECT_EQ(c.at("SDKVersion"), cls.sdk_version);
-  EXPECT_EQ(c.at("Sub Categories"), nlohmann::json({"Fx", "Equalizer"}));
+  EXPECT_EQ(c.at("Sub Categories"), subCategories);
   EXPECT_EQ(c.at("Class Flags"), cls.class_flags);
   EXPECT_EQ(c.at("Cardinality"), cls.cardinality);
 }

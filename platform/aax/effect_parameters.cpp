@@ -75,10 +75,12 @@ void AaxEffectParameters::RenderAudio(const float* const* inputs, float* const* 
     for (std::size_t c = 0; c < used; ++c) std::fill_n(outputs[c], frames, 0.0f);
     return;
   }
+  plugin_->SetHostBypass(masterBypass);
   ForEachBlockSlice(frames, preparedFrames_, [&](std::int32_t offset, std::int32_t n) {
     const auto at = static_cast<std::size_t>(offset);
     const auto length = static_cast<std::size_t>(n);
-    if (masterBypass) {
+    // The plug-in fades into the host's bypass; once it has, the audio passes untouched.
+    if (masterBypass && plugin_->HostBypassSettled()) {
       for (std::size_t c = 0; c < used; ++c) {
         if (outputs[c] != inputs[c]) std::copy_n(inputs[c] + at, length, outputs[c] + at);
       }

@@ -60,8 +60,9 @@ public:
   void SetupProcessing(double sampleRate, std::int32_t expectedFrames);
   // Audio thread; never allocates or resets. channels (1 or 2) float buffers of frames samples each
   // way; an output may be its input. A render longer than the prepared block size reaches the
-  // plug-in in slices of that size, and one without frames does nothing (ForEachBlockSlice). With
-  // the host's master bypass on, the audio passes through untouched and the plug-in is not called.
+  // plug-in in slices of that size, and one without frames does nothing (ForEachBlockSlice). The
+  // host's master bypass reaches the plug-in (SetHostBypass), which may fade into it; once it says
+  // the fade has ended (HostBypassSettled) the audio passes untouched and the plug-in is not called.
   // Before any set-up the outputs are silence.
   void RenderAudio(const float* const* inputs, float* const* outputs, std::int32_t channels, std::int32_t frames,
                    bool transportPlaying, bool masterBypass) noexcept;

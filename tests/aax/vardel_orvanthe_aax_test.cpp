@@ -15,6 +15,7 @@
 
 #include "../plugin/resonant_noise.h"
 #include "../plugin/settings_sandbox.h"
+#include "../support/one_cut_state.h"
 #include "aax/create_functions.h"
 #include "aax/describe_effect.h"
 #include "allocation_guard.h"
@@ -257,6 +258,59 @@ TEST_F(AaxPluginTest, AutoLearnsForAboutTenSecondsAtEveryRenderSize) {
     const double seconds = learnedAfter(frames);
     std::printf("\"Auto\" learned for %.2f s in %d-frame renders\n", seconds, frames);
     EXPECT_NEAR(seconds, prepared, 0.25);
+  }
+}
+
+// The host's master bypass sounds exactly as "Bypass" does: a 5 ms fade both ways under a deep
+// cut, then the input untouched, and on release the cut whole again from clean state.
+TEST_F(AaxPluginTest, TheMasterBypassFadesAsBypassDoes) {
+  const std::string text = test::OneCutStateText(738.0, 8.0, -18.0);
+  aax::AAX_SPlugInChunk chunk;
+  chunk.fChunkID = kChunkId;
+  // The chunk's data: the text's length (32 bits, little-endian), then the text.
+  for (int shift = 0; shift < 32; shift += 8) chunk.fData.push_back(static_cast<std::uint8_t>(text.size() >> shift));
+  chunk.fData.insert(chunk.fData.end(), text.begin(), text.end());
+  constexpr std::size_t kFade = 240;
+
+  for (const std::int32_t frames : {64, 100, 512}) {
+    SCOPED_TRACE(frames);
+    auto byHost = CreateThroughDescription();
+    auto byOwn = CreateThroughDescription();
+    ASSERT_TRUE(byHost && byOwn);
+    for (auto* effect : {byHost.get(), byOwn.get()}) {
+      ASSERT_EQ(effect->SetChunk(kChunkId, &chunk), aax::AAX_SUCCESS);
+      effect->SetupProcessing(48000.0, 0);
+    }
+    const auto n = static_cast<std::size_t>(frames);
+    const std::size_t onBlock = 9600 / n, offBlock = 2 * onBlock, endBlock = 3 * onBlock;
+    std::vector<float> input, hostOut, ownOut;
+    std::vector<float> a(n), b(n);
+    bool masterBypass = false;
+    for (std::size_t block = 0; block < endBlock; ++block) {
+      if (block == onBlock || block == offBlock) {
+        masterBypass = block == onBlock;
+        byOwn->UpdateParameterNormalizedValue(kParamBypass, masterBypass ? 1.0 : 0.0);
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        a[i] = b[i] = static_cast<float>(
+            0.5 * std::sin(2 * std::numbers::pi * 738.0 * static_cast<double>(block * n + i) / 48000.0));
+      }
+      input.insert(input.end(), a.begin(), a.end());
+      float* hostIo[] = {a.data()};
+      float* ownIo[] = {b.data()};
+      byHost->RenderAudio(hostIo, hostIo, 1, frames, true, masterBypass);
+      byOwn->RenderAudio(ownIo, ownIo, 1, frames, true, false);
+      hostOut.insert(hostOut.end(), a.begin(), a.end());
+      ownOut.insert(ownOut.end(), b.begin(), b.end());
+    }
+    const std::size_t on = onBlock * n, off = offBlock * n;
+    const auto parted = std::mismatch(hostOut.begin(), hostOut.end(), ownOut.begin());
+    EXPECT_EQ(parted.first, hostOut.end()) << "they part at frame " << (parted.first - hostOut.begin());
+    // Cut before the switch, the input itself once the fade has ended.
+    float cutPeak = 0.0f;
+    for (std::size_t i = on - n; i < on; ++i) cutPeak = std::max(cutPeak, std::abs(hostOut[i]));
+    EXPECT_LT(cutPeak, 0.2f);
+    for (std::size_t i = on + kFade; i < off; ++i) ASSERT_EQ(hostOut[i], input[i]) << "frame " << i;
   }
 }
 

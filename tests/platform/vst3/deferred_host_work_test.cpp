@@ -15,6 +15,11 @@
 #include "platform/vst3/plugin_instance.h"
 #include "tiny_plugin.h"
 
+#if defined(_WIN32)
+#include "platform/vst3/thread_timer.h"
+#include "windows_ui_thread.h"
+#endif
+
 namespace vardel::vst3::test {
 namespace {
 
@@ -240,6 +245,16 @@ TEST_P(DeferredRestart, AProgramChangeArrivingWhileTheHostHandlesARestartWaitsFo
   EXPECT_DOUBLE_EQ(instance->HostParameterValue(0), 0.25);
   EXPECT_EQ(instance->HostParameterValue(kProgramParamId), 0.0);
 }
+
+#if defined(_WIN32)
+// Windows hosts offer no run loop; the module's own timer stands in exactly when the host's
+// does not, and goes with terminate.
+TEST_P(DeferredRestart, TheModulesOwnTimerRunsOnlyWhereTheHostOffersNoRunLoop) {
+  EXPECT_EQ(vardel::test::MessageWindowsOfClass(ThreadTimer::kWindowClass), HasRunLoop() ? 0 : 1);
+  v3_cpp_obj_terminate(controller);
+  EXPECT_EQ(vardel::test::MessageWindowsOfClass(ThreadTimer::kWindowClass), 0);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(RunLoop, DeferredRestart,
                          ::testing::Values(LockingHost::RunLoopAt::kNowhere, LockingHost::RunLoopAt::kContext,

@@ -27,6 +27,12 @@ DeferredHostWork::DeferredHostWork(Work work, void* owner) noexcept
 
 DeferredHostWork::~DeferredHostWork() { Detach(); }
 
+void DeferredHostWork::Attach(void* hostContext) {
+  FindRunLoop(hostContext);
+  if (runLoop_ == nullptr && !ownTimer_.Running())
+    ownTimer_.Start([](void* self) { static_cast<DeferredHostWork*>(self)->RunPending(); }, this, kTimerPeriodMs);
+}
+
 void DeferredHostWork::FindRunLoop(void* hostObject) {
   if (runLoop_ != nullptr || hostObject == nullptr) return;
   void* found = nullptr;
@@ -37,9 +43,11 @@ void DeferredHostWork::FindRunLoop(void* hostObject) {
     return;
   }
   runLoop_ = loop;
+  ownTimer_.Stop();
 }
 
 void DeferredHostWork::Detach() {
+  ownTimer_.Stop();
   if (runLoop_ == nullptr) return;
   v3_run_loop** loop = runLoop_;
   runLoop_ = nullptr;

@@ -6,12 +6,15 @@
 //
 // Where the host offers its Linux run loop (through the context it initialises the plug-in with,
 // or through its component handler), a timer on that loop runs the work between host calls.
-// Otherwise the work waits for the next call the host makes from its UI thread (RunFromHostCall),
-// by which time the call that asked for it has returned.
+// Otherwise (every Windows host) a timer of the module's own on the thread that initialised the
+// instance runs it, wherever the platform has one. Without either, the work waits for the next
+// call the host makes from its UI thread (RunFromHostCall), by which time the call that asked for
+// it has returned; that call also runs it early when the own timer's thread dispatches no messages.
 
 #include <atomic>
 #include <cstdint>
 
+#include "platform/vst3/thread_timer.h"
 #include "platform/vst3/vst3_abi.h"
 #include "travesty/view.h"
 
@@ -26,10 +29,13 @@ public:
   DeferredHostWork(const DeferredHostWork&) = delete;
   DeferredHostWork& operator=(const DeferredHostWork&) = delete;
 
+  // From initialize, on the host's UI thread: the run loop behind the host's context (which may
+  // be null), or else the module's own timer on this thread.
+  void Attach(void* hostContext);
   // Looks for the host's run loop behind hostObject (any host interface pointer) and, the first
-  // time one is found, registers the timer that runs the work. UI thread.
+  // time one is found, registers the timer that runs the work in place of the own one. UI thread.
   void FindRunLoop(void* hostObject);
-  // Unregisters the timer and lets go of the run loop. UI thread.
+  // Stops every timer and lets go of the run loop. UI thread, the one that attached.
   void Detach();
   bool HasRunLoop() const noexcept { return runLoop_ != nullptr; }
 
@@ -58,6 +64,7 @@ private:
   Work work_;
   void* owner_;
   v3_run_loop** runLoop_ = nullptr;
+  ThreadTimer ownTimer_;
   std::atomic<bool> pending_{false};
   // Hosts should call from their UI thread only; a host that reads values from two threads at
   // once still never runs the work twice at a time.

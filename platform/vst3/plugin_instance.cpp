@@ -226,10 +226,10 @@ v3_result PluginInstance::Initialize(v3_funknown** context) {
   // Single-component hosts may initialise through the component and the controller alike.
   if (initialized_) return kResultOk;
   initialized_ = true;
+  deferred_.Attach(context);
   if (context == nullptr) return kResultOk;
   vst3::AddRef(context);
   hostContext_ = context;
-  deferred_.FindRunLoop(context);
   void* app = nullptr;
   if (vst3::QueryInterface(context, v3_host_application_iid, &app) == kResultOk && app != nullptr) {
     auto** host = static_cast<v3_host_application**>(app);

@@ -1,10 +1,12 @@
 // Program changes and the host's restart: the instance never calls back into the host from inside
 // a call the host is making, and never restores a preset on the audio thread. The host double
 // holds a non-reentrant lock across setParamNormalized and takes it in restartComponent, as
-// Ardour does; it may offer a run loop through its context or its component handler.
+// Ardour does, and inside restartComponent reads the values again, as hosts do; it may offer a
+// run loop through its context or its component handler.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,11 @@
 #include "platform/vst3/framework_plugin.h"
 #include "platform/vst3/plugin_instance.h"
 #include "tiny_plugin.h"
+
+#if defined(_WIN32)
+#include "platform/vst3/thread_timer.h"
+#include "windows_ui_thread.h"
+#endif
 
 namespace vardel::vst3::test {
 namespace {
@@ -43,6 +50,10 @@ public:
   bool reentered = false;
   int restarts = 0;
   std::vector<v3_timer_handler**> timers;
+  // What restartComponent reads the values back from.
+  v3_edit_controller** controller = nullptr;
+  // Whatever else happens while the host handles a restart, before it reads the values.
+  std::function<void()> whileRestarting;
 
 private:
   struct Face {
@@ -76,8 +87,19 @@ private:
     LockingHost* host = Of(self);
     if (!host->Acquire()) return kResultOk;  // a real host would hang here
     if (flags & V3_RESTART_PARAM_VALUES_CHANGED) ++host->restarts;
+    if (host->whileRestarting) host->whileRestarting();
+    host->ReadEveryValue();
     host->ReleaseLock();
     return kResultOk;
+  }
+  void ReadEveryValue() {
+    if (controller == nullptr) return;
+    const int32_t count = Vtbl(controller)->get_parameter_count(controller);
+    for (int32_t i = 0; i < count; ++i) {
+      v3_param_info info{};
+      if (Vtbl(controller)->get_parameter_info(controller, i, &info) == kResultOk)
+        Vtbl(controller)->get_parameter_normalised(controller, info.param_id);
+    }
   }
   static v3_result V3_API RegisterEvent(void*, v3_event_handler**, int) { return kResultNotImplemented; }
   static v3_result V3_API UnregisterEvent(void*, v3_event_handler**) { return kResultNotImplemented; }
@@ -112,6 +134,7 @@ protected:
     controller = static_cast<v3_edit_controller**>(obj);
     ASSERT_EQ(v3_cpp_obj_initialize(controller, host.Context()), kResultOk);
     ASSERT_EQ(Vtbl(controller)->set_component_handler(controller, host.Handler()), kResultOk);
+    host.controller = controller;
   }
   void TearDown() override {
     v3_cpp_obj_terminate(controller);
@@ -124,6 +147,15 @@ protected:
   double ReadGain() { return Vtbl(controller)->get_parameter_normalised(controller, 0); }
   // What the host does between its calls: run its loop, when it has one.
   void HostIdles() { host.FireTimers(); }
+  // A block from the audio thread with the host's program change.
+  void ProgramChangeInABlock(double normalised) {
+    host::ParameterChanges changes;
+    ASSERT_TRUE(changes.Add(kProgramParamId, 0, normalised));
+    v3_process_data data{};
+    data.symbolic_sample_size = V3_SAMPLE_32;
+    data.input_params = changes.AsChanges();
+    ASSERT_EQ(instance->Process(&data), kResultOk);
+  }
 
   LockingHost host{GetParam()};
   PluginInstance* instance = nullptr;
@@ -190,6 +222,39 @@ TEST_P(DeferredRestart, AProgramChangeInABlockRestoresOnTheUiThread) {
   ReadGain();
   EXPECT_EQ(host.restarts, 1);
 }
+
+// The audio thread goes on while the host handles a restart: a program change arriving then is
+// restored and announced once the host's restartComponent has returned, never from inside it
+// (where the host, reading the values, calls back into the instance under its lock).
+TEST_P(DeferredRestart, AProgramChangeArrivingWhileTheHostHandlesARestartWaitsForItToReturn) {
+  v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, 64, 48000.0};
+  ASSERT_EQ(instance->SetupProcessing(&setup), kResultOk);
+  host.whileRestarting = [this] {
+    if (host.restarts == 1) ProgramChangeInABlock(0.0);  // back to the default
+  };
+  ProgramChangeInABlock(1.0);  // "Loud"
+  HostIdles();
+  if (!HasRunLoop()) ReadGain();
+  ASSERT_EQ(host.restarts, 1);
+  EXPECT_FALSE(host.reentered);
+
+  HostIdles();
+  if (!HasRunLoop()) ReadGain();
+  EXPECT_EQ(host.restarts, 2);
+  EXPECT_FALSE(host.reentered);
+  EXPECT_DOUBLE_EQ(instance->HostParameterValue(0), 0.25);
+  EXPECT_EQ(instance->HostParameterValue(kProgramParamId), 0.0);
+}
+
+#if defined(_WIN32)
+// Windows hosts offer no run loop; the module's own timer stands in exactly when the host's
+// does not, and goes with terminate.
+TEST_P(DeferredRestart, TheModulesOwnTimerRunsOnlyWhereTheHostOffersNoRunLoop) {
+  EXPECT_EQ(vardel::test::MessageWindowsOfClass(ThreadTimer::kWindowClass), HasRunLoop() ? 0 : 1);
+  v3_cpp_obj_terminate(controller);
+  EXPECT_EQ(vardel::test::MessageWindowsOfClass(ThreadTimer::kWindowClass), 0);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(RunLoop, DeferredRestart,
                          ::testing::Values(LockingHost::RunLoopAt::kNowhere, LockingHost::RunLoopAt::kContext,

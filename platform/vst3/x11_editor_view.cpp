@@ -122,6 +122,7 @@ private:
   bool StartView(std::string& error);
   void StopWatchingSocket();
   // After a view ended that nobody closed: whether another may be started now.
+  void OnViewEnded();
   bool MayRestart();
   void Restart();
 
@@ -300,8 +301,12 @@ v3_result X11EditorView::Removed() {
 void X11EditorView::OnFdIsSet(int) {
   if (webView_ == nullptr) return;
   webView_->OnReadable();
-  if (webView_->IsConnected()) return;
-  // The view program has gone without being asked to: the host's window is empty now.
+  if (!webView_->IsConnected()) OnViewEnded();
+}
+
+void X11EditorView::OnViewEnded() {
+  // The view program has gone without being asked to (or was given up for not reading): the
+  // host's window is empty now.
   StopWatchingSocket();
   std::fprintf(stderr, "%s: the editor view has closed: %s\n", LogName().c_str(), webView_->ExitReason().c_str());
   plugin_.DetachEditor(webView_.get());
@@ -337,6 +342,8 @@ void X11EditorView::Restart() {
 }
 
 void X11EditorView::OnTimer() {
+  // A view given up while the plug-in was writing to it has no more descriptor events to tell.
+  if (webView_ != nullptr && !webView_->IsConnected()) OnViewEnded();
   if (restartPending_) Restart();
   // Hosts that offer their run loop only to views (through the plug frame) deliver the
   // instance's deferred restarts here while the editor is open.

@@ -157,12 +157,24 @@ test('a view that ends while the editor is open is reported and started again, a
           assert.equal(await status(host), open, 'the same timer, one descriptor, no descriptor left of the dead view');
           assert.equal(childWindows(window), windows, 'no window left of the dead view');
 
+          // A view that stops reading (stopped here, hung in a user's case) is given up after a
+          // while, killed, and replaced the same way.
+          const [stopped] = host.views();
+          fs.rmSync(host.geometryFile);
+          process.kill(stopped, 'SIGSTOP');
+          await until(() => host.closedLines().length === 6, () => `the end printed (${host.stderr()})`);
+          assert.match(host.closedLines()[5], /the editor view stopped reading$/);
+          await until(() => host.views().some((p) => p !== stopped), 'a view started into the same window');
+          await until(() => host.shownAmount() === '10', () => `the new page to show 10 (${host.shownAmount()})`);
+          assert.equal(await status(host), open);
+          assert.equal(childWindows(window), windows);
+
           host.send('close 0');
           assert.equal(await status(host), closed);
           assert.equal(childWindows(window), 0);
           await until(() => markedProcesses(host.mark).every((pid) => pid === host.child.pid),
             () => `every view program and WebKit process to end (${markedProcesses(host.mark)})`);
-          assert.equal(host.closedLines().length, 5, 'a close asked for by the host is not printed');
+          assert.equal(host.closedLines().length, 6, 'a close asked for by the host is not printed');
         });
     } finally {
       await host.quit();

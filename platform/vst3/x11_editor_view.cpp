@@ -121,8 +121,9 @@ private:
   // Starts a view program into the host's window and hands it to the plug-in.
   bool StartView(std::string& error);
   void StopWatchingSocket();
-  // After a view ended that nobody closed: whether another may be started now.
+  // A view has ended that nobody closed: says why and starts another, if it may.
   void OnViewEnded();
+  // Whether another view may be started now; counts it when it may.
   bool MayRestart();
   void Restart();
 

@@ -196,6 +196,7 @@ void ProcessWebView::Dispatch(const ViewLine& line) {
   } else if (line.verb == "loaded") {
     if (!loading_) return;  // not the answer to a load of ours
     loading_ = false;
+    lastFailure_.clear();
     if (listener_) listener_->OnPageLoaded();
   } else if (line.verb == "failed") {
     loading_ = false;  // a failed load is followed by nothing
@@ -226,7 +227,7 @@ std::string ProcessWebView::EndReason(std::optional<int> status) const {
     reason = "the editor view closed its connection but did not end, and was killed";
   } else if (!status) {
     // The host ignores SIGCHLD or reaps every child itself: the status is gone, not bad.
-    reason = std::string("the editor view ended") + (greeted_ ? "" : " before it started") +
+    reason = std::string("the editor view ended") + (greeted_ ? "" : " while starting") +
              " (its exit status is unknown: the host ignores SIGCHLD or reaps every child process itself)";
   } else if (WIFSIGNALED(*status)) {
     const char* name = ::sigabbrev_np(WTERMSIG(*status));

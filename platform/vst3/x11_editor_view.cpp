@@ -4,16 +4,14 @@
 // its run loop: the socket's events and the idle timer that ends in a spectrum frame.
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -23,11 +21,15 @@
 #include "platform/vst3/editor_view.h"
 #include "platform/vst3/plugin_instance.h"
 #include "platform/webview/process_web_view.h"
-
-extern char** environ;
+#include "platform/webview/view_program_check.h"
 
 namespace vardel::vst3 {
 namespace {
+
+// A view that ends on its own is started again, but one that cannot live is not started in a
+// loop: after this many restarts within the window the editor stays empty until it is opened again.
+constexpr std::size_t kMaxRestarts = 3;
+constexpr auto kRestartWindow = std::chrono::seconds(60);
 
 // This module's file (Contents/<arch>-linux/<name>.so of the bundle); empty when unknown.
 std::filesystem::path ModulePath() {
@@ -55,45 +57,22 @@ const std::string& LogName() {
   return name;
 }
 
-// Whether the view program can run here: it is there and its libraries (WebKitGTK) load. Asked
-// once per process; a missing runtime is reported once on standard error.
+// Whether the view program can run here. A certain answer is kept for the process, so a missing
+// runtime is reported once on standard error; a guess (the host's signal set-up hides how the check
+// ended) is asked again with the next editor.
 bool ViewProgramRuns(const std::string& program) {
   static std::mutex mutex;
   static std::string checked;
   static bool runs = false;
   std::lock_guard lock(mutex);
   if (!checked.empty() && checked == program) return runs;
-  checked = program;
-  runs = false;
-  if (program.empty() || ::access(program.c_str(), X_OK) != 0) {
-    std::fprintf(stderr,
-                 "%s: the editor view program is missing (%s); the host shows its generic "
-                 "controls instead. Reinstall the plug-in bundle.\n",
-                 LogName().c_str(), program.c_str());
-    return runs;
+  const webview::ViewProgramCheck check = webview::CheckViewProgram(program);
+  if (!check.runs) std::fprintf(stderr, "%s: %s\n", LogName().c_str(), check.problem.c_str());
+  if (check.certain) {
+    checked = program;
+    runs = check.runs;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--check"), nullptr};
-  pid_t pid = -1;
-  int status = -1;
-  if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0) {
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  runs = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!runs) {
-    std::fprintf(stderr,
-                 "%s: the editor needs WebKitGTK 4.1 (Debian and Ubuntu: libwebkit2gtk-4.1-0, "
-                 "Fedora: webkit2gtk4.1, Arch: webkit2gtk-4.1); the host shows its generic controls "
-                 "instead.\n",
-                 LogName().c_str());
-  }
-  return runs;
+  return check.runs;
 }
 
 class X11EditorView;
@@ -139,7 +118,14 @@ private:
   ~X11EditorView() override;
   bool RequestEditorSize(int32_t width, int32_t height) override;
   v3_run_loop** FindRunLoop() const;
+  // Starts a view program into the host's window and hands it to the plug-in.
+  bool StartView(std::string& error);
   void StopWatchingSocket();
+  // A view has ended that nobody closed: says why and starts another, if it may.
+  void OnViewEnded();
+  // Whether another view may be started now; counts it when it may.
+  bool MayRestart();
+  void Restart();
 
   ViewFace view_;
   ViewFace eventHandler_;
@@ -153,8 +139,12 @@ private:
   v3_plugin_frame** frame_ = nullptr;
   v3_run_loop** runLoop_ = nullptr;
   std::unique_ptr<webview::ProcessWebView> webView_;
+  std::uint64_t parent_ = 0;  // the host's window while attached
   bool watchingSocket_ = false;
   bool timerRegistered_ = false;
+  bool restartPending_ = false;
+  // When views were started again since the host attached the editor, the oldest first.
+  std::deque<std::chrono::steady_clock::time_point> restarts_;
   int32_t askedWidth_ = 0;
   int32_t askedHeight_ = 0;
 };
@@ -243,7 +233,7 @@ v3_run_loop** X11EditorView::FindRunLoop() const {
 
 v3_result X11EditorView::Attached(void* parent, const char* type) {
   if (IsPlatformTypeSupported(type) != kResultOk || parent == nullptr) return kResultFalse;
-  if (webView_ != nullptr) return kResultFalse;  // already attached
+  if (runLoop_ != nullptr) return kResultFalse;  // already attached
   // Without the host's run loop nothing would ever read the view or tick the timer: a frozen
   // editor is worse than none.
   runLoop_ = FindRunLoop();
@@ -251,30 +241,40 @@ v3_result X11EditorView::Attached(void* parent, const char* type) {
     std::fprintf(stderr, "%s: the host offers no run loop to the editor; no editor is shown.\n", LogName().c_str());
     return kResultFalse;
   }
+  parent_ = reinterpret_cast<std::uintptr_t>(parent);
+  restarts_.clear();
+  std::string error;
+  if (!StartView(error)) {
+    std::fprintf(stderr, "%s: the editor view could not start: %s\n", LogName().c_str(), error.c_str());
+    vst3::Release(runLoop_);
+    runLoop_ = nullptr;
+    parent_ = 0;
+    return kResultFalse;
+  }
+  auto** timer = reinterpret_cast<v3_timer_handler**>(&timerHandler_);
+  timerRegistered_ = Vtbl(runLoop_)->register_timer(runLoop_, timer, plugin_.IdlePeriodMs()) == kResultOk;
+  return kResultOk;
+}
+
+bool X11EditorView::StartView(std::string& error) {
   int32_t width = 0, height = 0;
   plugin_.GetEditorSize(width, height);
   webview::ViewProcessOptions options;
   options.program = program_;
   options.title = title_;
-  options.parentWindow = reinterpret_cast<std::uintptr_t>(parent);
+  options.parentWindow = parent_;
   options.width = width;
   options.height = height;
-  std::string error;
   webView_ = webview::ProcessWebView::Start(options, &error);
-  if (webView_ == nullptr) {
-    std::fprintf(stderr, "%s: the editor view could not start: %s\n", LogName().c_str(), error.c_str());
-    vst3::Release(runLoop_);
-    runLoop_ = nullptr;
-    return kResultFalse;
-  }
+  if (webView_ == nullptr) return false;
   auto** events = reinterpret_cast<v3_event_handler**>(&eventHandler_);
-  auto** timer = reinterpret_cast<v3_timer_handler**>(&timerHandler_);
   watchingSocket_ = Vtbl(runLoop_)->register_event_handler(runLoop_, events, webView_->Fd()) == kResultOk;
-  timerRegistered_ = Vtbl(runLoop_)->register_timer(runLoop_, timer, plugin_.IdlePeriodMs()) == kResultOk;
   askedWidth_ = width;
   askedHeight_ = height;
+  // A new view asks for the page when it is ready; the page then gets the current values,
+  // spectra and presets as on any load.
   plugin_.AttachEditor(webView_.get(), this);
-  return kResultOk;
+  return true;
 }
 
 void X11EditorView::StopWatchingSocket() {
@@ -294,20 +294,58 @@ v3_result X11EditorView::Removed() {
   webView_.reset();  // closes the socket: the view program ends
   if (runLoop_ != nullptr) vst3::Release(runLoop_);
   runLoop_ = nullptr;
+  parent_ = 0;
+  restartPending_ = false;
   return kResultOk;
 }
 
 void X11EditorView::OnFdIsSet(int) {
   if (webView_ == nullptr) return;
   webView_->OnReadable();
-  if (webView_->IsConnected()) return;
-  // The view program has gone: the view stays empty until the host opens the editor again.
+  if (!webView_->IsConnected()) OnViewEnded();
+}
+
+void X11EditorView::OnViewEnded() {
+  // The view program has gone without being asked to (or was given up for not reading): the
+  // host's window is empty now.
   StopWatchingSocket();
-  if (!webView_->ExitReason().empty())
-    std::fprintf(stderr, "%s: the editor view has closed: %s\n", LogName().c_str(), webView_->ExitReason().c_str());
+  std::fprintf(stderr, "%s: the editor view has closed: %s\n", LogName().c_str(), webView_->ExitReason().c_str());
+  plugin_.DetachEditor(webView_.get());
+  webView_.reset();
+  if (!MayRestart()) return;
+  // Started from the timer rather than from inside the host's descriptor callback, which some
+  // run loops do not expect to change their set of descriptors.
+  if (timerRegistered_) restartPending_ = true;
+  else Restart();
+}
+
+bool X11EditorView::MayRestart() {
+  const auto now = std::chrono::steady_clock::now();
+  while (!restarts_.empty() && now - restarts_.front() > kRestartWindow) restarts_.pop_front();
+  if (restarts_.size() >= kMaxRestarts) {
+    std::fprintf(stderr,
+                 "%s: the editor view was started again %zu times within %lld seconds and still ended; it is not "
+                 "started again until the editor is opened again.\n",
+                 LogName().c_str(), kMaxRestarts, static_cast<long long>(kRestartWindow.count()));
+    return false;
+  }
+  restarts_.push_back(now);
+  return true;
+}
+
+void X11EditorView::Restart() {
+  restartPending_ = false;
+  if (runLoop_ == nullptr || webView_ != nullptr) return;
+  std::string error;
+  if (StartView(error)) return;
+  std::fprintf(stderr, "%s: the editor view could not start again: %s\n", LogName().c_str(), error.c_str());
+  if (MayRestart()) restartPending_ = timerRegistered_;
 }
 
 void X11EditorView::OnTimer() {
+  // A view given up while the plug-in was writing to it has no more descriptor events to tell.
+  if (webView_ != nullptr && !webView_->IsConnected()) OnViewEnded();
+  if (restartPending_) Restart();
   // Hosts that offer their run loop only to views (through the plug frame) deliver the
   // instance's deferred restarts here while the editor is open.
   instance_.RunDeferredFromUiTimer();

@@ -196,9 +196,11 @@ void ProcessWebView::Dispatch(const ViewLine& line) {
   } else if (line.verb == "loaded") {
     if (!loading_) return;  // not the answer to a load of ours
     loading_ = false;
+    lastFailure_.clear();
     if (listener_) listener_->OnPageLoaded();
   } else if (line.verb == "failed") {
     loading_ = false;  // a failed load is followed by nothing
+    lastFailure_ = line.payload.substr(0, 200);
   } else if (line.verb == "message") {
     if (listener_) listener_->OnPageMessage(line.payload);
   } else {
@@ -211,31 +213,54 @@ void ProcessWebView::Disconnect(std::string reason) {
   ::close(fd_);
   fd_ = -1;
   loading_ = false;
-  exitReason_ = std::move(reason);
-  Reap();
+  const std::optional<int> status = Reap();
+  exitReason_ = reason.empty() ? EndReason(status) : std::move(reason);
   if (WebViewListener* listener = listener_) {
     listener_ = nullptr;
     listener->OnWebViewDestroyed();
   }
 }
 
-void ProcessWebView::Reap() {
-  if (pid_ <= 0 || reaped_) return;
+std::string ProcessWebView::EndReason(std::optional<int> status) const {
+  std::string reason;
+  if (killed_) {
+    reason = "the editor view closed its connection but did not end, and was killed";
+  } else if (!status) {
+    // The host ignores SIGCHLD or reaps every child itself: the status is gone, not bad.
+    reason = std::string("the editor view ended") + (greeted_ ? "" : " while starting") +
+             " (its exit status is unknown: the host ignores SIGCHLD or reaps every child process itself)";
+  } else if (WIFSIGNALED(*status)) {
+    const char* name = ::sigabbrev_np(WTERMSIG(*status));
+    reason = "the editor view was ended by signal " + std::to_string(WTERMSIG(*status)) +
+             (name != nullptr ? std::string(" (SIG") + name + ")" : std::string());
+  } else {
+    reason = "the editor view ended with status " + std::to_string(WEXITSTATUS(*status));
+  }
+  if (!lastFailure_.empty()) reason += " after reporting: " + lastFailure_;
+  return reason;
+}
+
+std::optional<int> ProcessWebView::Reap() {
+  if (pid_ <= 0 || reaped_) return std::nullopt;
+  reaped_ = true;
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
   pid_t done = 0;
-  while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+  for (;;) {
+    done = ::waitpid(pid_, &status, WNOHANG);
+    if (done < 0 && errno == EINTR) continue;
+    if (done != 0 || std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   if (done == 0) {
     ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    killed_ = true;
+    while ((done = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
     }
-    if (exitReason_.empty()) exitReason_ = "the editor view did not end and was killed";
-  } else if (done == pid_ && exitReason_.empty() && !greeted_) {
-    if (WIFEXITED(status)) exitReason_ = "the editor view ended with status " + std::to_string(WEXITSTATUS(status));
-    else if (WIFSIGNALED(status)) exitReason_ = "the editor view was ended by signal " + std::to_string(WTERMSIG(status));
   }
-  reaped_ = true;
+  // Anything else is ECHILD: the process is gone and its status with it.
+  if (done == pid_) return status;
+  return std::nullopt;
 }
 
 }  // namespace vardel::webview

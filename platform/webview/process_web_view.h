@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,7 +59,9 @@ public:
   bool IsLoading() const noexcept { return loading_; }
   // The program's process id (the program may have ended since).
   pid_t Pid() const noexcept { return pid_; }
-  // Why the connection ended ("" while connected or when it ended normally).
+  // Why the connection ended, with the program's exit status or signal when it can be known:
+  // "" while connected and after the destructor's own close. Any end the owner did not ask for
+  // has a reason.
   const std::string& ExitReason() const noexcept { return exitReason_; }
   std::size_t DamagedLineCount() const noexcept { return damaged_ + reader_.DroppedLineCount(); }
 
@@ -67,7 +70,11 @@ private:
   void Send(std::string_view verb, std::string_view payload = {});
   void Dispatch(const ViewLine& line);
   void Disconnect(std::string reason);
-  void Reap();
+  // Waits a moment for the program to end (killing it after that); the status it ended with, or
+  // nullopt when it cannot be known (the host ignores SIGCHLD or reaps every child itself).
+  std::optional<int> Reap();
+  // Why the program ended, when nobody asked it to.
+  std::string EndReason(std::optional<int> status) const;
 
   int fd_;
   pid_t pid_;
@@ -77,7 +84,10 @@ private:
   bool writeClosed_ = false;
   bool greeted_ = false;
   bool loading_ = false;
+  bool killed_ = false;
   std::size_t damaged_ = 0;
+  // What the program last reported as failing; it may say why before it ends.
+  std::string lastFailure_;
   std::string exitReason_;
 };
 

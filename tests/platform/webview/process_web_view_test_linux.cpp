@@ -94,16 +94,18 @@ TEST_F(ProcessWebViewTest, DamagedLinesAreIgnoredAndWhatFollowsStillArrives) {
   EXPECT_TRUE(view->IsConnected());
 }
 
-// A program that dies, speaks another protocol version, or never starts: the connection ends,
-// the listener hears the view is gone, and nothing is left running.
+// A program that dies, is killed, gives up, speaks another protocol version, or never starts: the
+// connection ends, the listener hears the view is gone, the reason says how the program ended, and
+// nothing is left running.
 TEST_F(ProcessWebViewTest, AViewThatGoesAwayIsReapedAndReported) {
   struct Case {
     const char* mode;
     int ready;
     const char* reason;
   };
-  for (const Case& c : {Case{"dies", 1, ""}, Case{"other-version", 0, "protocol version 99"},
-                        Case{"missing-runtime", 0, "status 127"}}) {
+  for (const Case& c : {Case{"dies", 1, "ended with status 3"}, Case{"killed", 1, "signal 9 (SIGKILL)"},
+                        Case{"gives-up", 1, "status 1 after reporting: the page keeps crashing"},
+                        Case{"other-version", 0, "protocol version 99"}, Case{"missing-runtime", 0, "status 127"}}) {
     SCOPED_TRACE(c.mode);
     listener = Listener{};
     auto view = Start(c.mode);
@@ -139,6 +141,33 @@ TEST_F(ProcessWebViewTest, TheProgramIsToldItsPlaceSizeAndTitle) {
     ASSERT_TRUE(Pump(*view, [&] { return listener.messages.size() == 1; }));
     EXPECT_EQ(listener.messages[0], c.arguments);
   }
+}
+
+// With SIGCHLD ignored the kernel reaps the program: its status is gone, which the reason says
+// instead of nothing, and both an end and a close still leave no process.
+TEST_F(ProcessWebViewTest, AHostIgnoringSigchldLosesOnlyTheExitStatus) {
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGCHLD, &ignore, &previous);
+  auto dies = Start("dies");
+  ASSERT_NE(dies, nullptr);
+  const pid_t diedPid = dies->Pid();
+  EXPECT_FALSE(Pump(*dies, [] { return false; }));
+  EXPECT_EQ(listener.ready, 1);
+  EXPECT_NE(dies->ExitReason().find("exit status is unknown"), std::string::npos) << dies->ExitReason();
+  EXPECT_EQ(dies->ExitReason().find("killed"), std::string::npos) << dies->ExitReason();
+
+  listener = Listener{};
+  auto closed = Start("echo");
+  ASSERT_NE(closed, nullptr);
+  ASSERT_TRUE(Pump(*closed, [&] { return listener.ready == 1; }));
+  const pid_t closedPid = closed->Pid();
+  closed.reset();
+  ::sigaction(SIGCHLD, &previous, nullptr);
+  EXPECT_FALSE(ProcessExists(diedPid));
+  EXPECT_FALSE(ProcessExists(closedPid));
 }
 
 TEST_F(ProcessWebViewTest, AViewThatIgnoresItsSocketClosingIsKilled) {

@@ -15,8 +15,9 @@
 // one band must not overlap: its owner orders every one of them, from whatever thread it comes
 // (the plug-in does so with its instance's processing lock). Building and releasing the filters
 // (construction, BuildFilterSets, ReleaseFilterSets, RebuildForSampleRate, destruction) allocate
-// and take the band's own lock; no other operation takes a lock. FilterBlock (in every mode),
-// MagnitudeAt, the getters and the storing setters allocate nothing either.
+// and take the band's own lock (and std::rand's, for the random offsets); no other operation
+// takes a lock. FilterBlock (in every mode), MagnitudeAt, the getters and the storing setters
+// allocate nothing either.
 
 #include <array>
 #include <cstddef>

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "dsp/band_update_lock.h"
 #include "dsp/bell_glide.h"
 #include "dsp/cookbook_designs.h"
 #include "platform/filters/butterworth.h"
@@ -173,24 +172,20 @@ double eqBand::Modulated(double value, std::size_t channel) const noexcept {
 }
 
 void eqBand::ApplyFrequency() {
-  {
-    std::lock_guard lock(BandUpdateLock);
-    for (BandEnvelope& e : envelopes) {
-      // Before a rate is known the follower passes the input level straight through.
-      e.riseCoef = e.fallCoef = e.rate > 0 ? std::exp(-frequency / (e.rate * 0.001)) : 0.0;
-    }
-    for (std::size_t c = 0; c < kChannelSlots; ++c) {
-      const double v = Modulated(frequency, c);
-      if (auto& f = primaryFilters(filterType, c)) f->setParamById(Dsp::idFrequency, v);
-      if (auto& f = alternateFilters(filterType, c)) f->setParamById(Dsp::idFrequency, v);
-    }
+  for (BandEnvelope& e : envelopes) {
+    // Before a rate is known the follower passes the input level straight through.
+    e.riseCoef = e.fallCoef = e.rate > 0 ? std::exp(-frequency / (e.rate * 0.001)) : 0.0;
+  }
+  for (std::size_t c = 0; c < kChannelSlots; ++c) {
+    const double v = Modulated(frequency, c);
+    if (auto& f = primaryFilters(filterType, c)) f->setParamById(Dsp::idFrequency, v);
+    if (auto& f = alternateFilters(filterType, c)) f->setParamById(Dsp::idFrequency, v);
   }
   // The Butterworth band shelf's width is in hertz and follows its frequency.
   if (filterType == kButterworthBandShelf) ApplyQ();
 }
 
 void eqBand::ApplyQ() {
-  std::lock_guard lock(BandUpdateLock);
   for (std::size_t c = 0; c < kChannelSlots; ++c) {
     double v = Modulated(q, c);
     if (auto& p = primaryFilters(filterType, c)) {
@@ -206,7 +201,6 @@ void eqBand::ApplyQ() {
 }
 
 void eqBand::ApplyGain() {
-  std::lock_guard lock(BandUpdateLock);
   const double applied = engaged ? gainDb : 0.0;
   for (std::size_t c = 0; c < kChannelSlots; ++c) {
     const double v = Modulated(applied, c);

@@ -10,10 +10,14 @@
 // once; a band's first processed sample after it is built, enabled or restarted already runs at
 // its settings.
 //
-// Threads: the Apply operations (and every setter that runs one) take BandUpdateLock; building
-// and releasing the filters take the band's own lock. FilterBlock (outside dynamic mode),
-// MagnitudeAt, the getters and the storing setters take no lock and allocate nothing: the owner
-// orders them against every applying operation, rebuild and destruction of the same band.
+// Threads: a band shares nothing with any other band, so bands of one instance or of many run on
+// as many threads at once as their owners like and never wait for each other. The operations of
+// one band must not overlap: its owner orders every one of them, from whatever thread it comes
+// (the plug-in does so with its instance's processing lock). Building and releasing the filters
+// (construction, BuildFilterSets, ReleaseFilterSets, RebuildForSampleRate, destruction) allocate
+// and take the band's own lock (and std::rand's, for the random offsets); no other operation
+// takes a lock. FilterBlock (in every mode), MagnitudeAt, the getters and the storing setters
+// allocate nothing either.
 
 #include <array>
 #include <cstddef>
@@ -90,8 +94,8 @@ public:
   void SetStereoMode(BandStereoMode mode) noexcept { stereoMode = mode; }
   BandStereoMode GetStereoMode() const noexcept { return static_cast<BandStereoMode>(stereoMode); }
 
-  // Filters bandChannelCount channels of frames samples in place. Allocates nothing; outside
-  // dynamic mode it takes no lock.
+  // Filters bandChannelCount channels of frames samples in place. Allocates nothing and takes no
+  // lock.
   void FilterBlock(double* const* channels, std::int32_t frames) noexcept;
   // One settled section of the band: each channel's coefficients and signal state.
   struct StereoSection {

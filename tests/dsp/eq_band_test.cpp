@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
-#include <future>
 #include <numbers>
-#include <thread>
 #include <vector>
 
 #include "allocation_guard.h"
-#include "dsp/band_update_lock.h"
 #include "dsp/biquad_designs.h"
 #include "platform/filters/direct_form_ii.h"
 #include "tone_level.h"
@@ -549,46 +545,29 @@ TEST(EqBand, DynamicModeScalesSettingsByTheBlockPeakAndARandomOffset) {
   EXPECT_EQ(centre(), 1000);
 }
 
-// Runs work on another thread while this one holds the process-wide band update lock; true when
-// the work finished within the timeout (it cannot have taken the lock meanwhile).
-template <class Work>
-bool FinishesWhileUpdateLockHeld(Work work, std::chrono::milliseconds timeout) {
-  std::unique_lock lock(BandUpdateLock);
-  auto running = std::async(std::launch::async, work);
-  const bool finished = running.wait_for(timeout) == std::future_status::ready;
-  lock.unlock();
-  running.get();
-  return finished;
-}
-
-TEST(EqBand, FilterBlockNeitherAllocatesNorLocksOutsideDynamicMode) {
+TEST(EqBand, FilterBlockAllocatesNothingInAnyMode) {
   PeakBand fixture(2, 1000, 1.0, -12);
   eqBand& band = fixture.band;
   std::vector<double> left(512, 0.5), right(512, -0.5);
   double* channels[2] = {left.data(), right.data()};
+  band.SetBandGain(-6);
 
-  // The probe is sound: an applying setter does wait for the lock.
-  EXPECT_FALSE(FinishesWhileUpdateLockHeld([&] { band.SetBandGain(-6); }, std::chrono::milliseconds(100)));
-
-  std::size_t allocations = 1;
-  const bool finished = FinishesWhileUpdateLockHeld(
-      [&] {
-        test::AllocationGuard guard;
-        band.FilterBlock(channels, 512);  // gliding toward -6 dB
-        for (int i = 0; i < 4; ++i) band.FilterBlock(channels, 512);
-        band.FilterBlock(channels, 512);  // steady
-        band.SetStereoMode(kSideOnly);
-        band.SetSaturation(true);
-        band.FilterBlock(channels, 511);
-        band.SetUseAlternateSet(true);
-        band.FilterBlock(channels, 17);
-        band.SetBandChannelCount(1);
-        band.FilterBlock(channels, 1);
-        allocations = guard.Count();
-      },
-      std::chrono::seconds(20));
-  EXPECT_TRUE(finished) << "FilterBlock waited for the band update lock";
-  EXPECT_EQ(allocations, 0u);
+  test::AllocationGuard guard;
+  band.FilterBlock(channels, 512);  // gliding toward -6 dB
+  for (int i = 0; i < 4; ++i) band.FilterBlock(channels, 512);
+  band.FilterBlock(channels, 512);  // steady
+  band.SetStereoMode(kSideOnly);
+  band.SetSaturation(true);
+  band.FilterBlock(channels, 511);
+  band.SetUseAlternateSet(true);
+  band.FilterBlock(channels, 17);
+  band.SetBandChannelCount(1);
+  band.FilterBlock(channels, 1);
+  // Dynamic mode applies the settings again at every block.
+  band.SetDynamic(true);
+  band.FilterBlock(channels, 512);
+  band.FilterBlock(channels, 3);
+  EXPECT_EQ(guard.Count(), 0u);
 }
 
 TEST(EqBand, RebuildDiscardsSignalHistoryEvenAtTheSameRate) {

@@ -70,18 +70,22 @@ constexpr const char* kSendMessageScript =
     "  window.webkit.messageHandlers.callback.postMessage(JSON.stringify(message));"
     "};";
 
+// A dialog's backdrop has no id: it is reported by its class while it exists, so a test can wait
+// for it to be gone before it points at what lies beneath. The focused element is reported too.
 constexpr const char* kGeometryScript =
     "(function () { const boxes = {};"
-    "  for (const e of document.querySelectorAll('[id], .spectrum-view, .plug-logo')) {"
+    "  for (const e of document.querySelectorAll('[id], .spectrum-view, .plug-logo, .modal-backdrop')) {"
     "    const r = e.getBoundingClientRect();"
     "    const s = getComputedStyle(e);"
     "    const visible = r.width > 0 && r.height > 0 && s.visibility !== 'hidden' && s.display !== 'none';"
-    "    const key = e.id || (e.matches('.spectrum-view') ? '.spectrum-view' : '.plug-logo');"
+    "    const key = e.id || ['.spectrum-view', '.plug-logo', '.modal-backdrop'].find((c) => e.matches(c));"
     "    if (key in boxes && !visible) continue;"
     "    boxes[key] = {x: r.x, y: r.y, w: r.width, h: r.height, classes: String(e.className),"
     "      value: 'value' in e ? String(e.value) : null, visible: visible};"
     "  }"
-    "  return JSON.stringify({width: innerWidth, height: innerHeight, ratio: devicePixelRatio, boxes: boxes}); })()";
+    "  const focus = document.activeElement ? document.activeElement.id : '';"
+    "  return JSON.stringify({width: innerWidth, height: innerHeight, ratio: devicePixelRatio, focus: focus,"
+    "    boxes: boxes}); })()";
 
 struct View {
   int fd = -1;

@@ -177,7 +177,7 @@ void ProcessWebView::OnReadable() {
     }
     Dispatch(*decoded);
   }
-  if (ended && fd_ >= 0) Disconnect("");
+  if (ended && fd_ >= 0) Disconnect(lastFailure_);
 }
 
 void ProcessWebView::Dispatch(const ViewLine& line) {
@@ -191,6 +191,7 @@ void ProcessWebView::Dispatch(const ViewLine& line) {
     }
     return;
   }
+  lastFailure_ = line.verb == "failed" ? line.payload : std::string();
   if (line.verb == "ready") {
     if (listener_) listener_->OnWebViewReady();
   } else if (line.verb == "loaded") {

@@ -79,6 +79,9 @@ private:
   bool loading_ = false;
   std::size_t damaged_ = 0;
   std::string exitReason_;
+  // What the view said failed, until it says anything else: a view that gives up says why just
+  // before it ends.
+  std::string lastFailure_;
 };
 
 }  // namespace vardel::webview

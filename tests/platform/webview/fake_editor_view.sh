@@ -9,6 +9,7 @@ case "$FAKE_VIEW_MODE" in
     cat <&3 >/dev/null ;;
   arguments) printf 'hello 1\nready\nmessage %s\n' "$(printf '%s|' "$@")" >&3; cat <&3 >/dev/null ;;
   dies) printf 'hello 1\nready\n' >&3; exit 3 ;;
+  gives-up) printf 'hello 1\nready\nfailed the web engine crashed 3 times\n' >&3; exit 1 ;;
   deaf) printf 'hello 1\nready\n' >&3; trap '' TERM HUP; while :; do sleep 1 3>&-; done ;;
   *)
     printf 'hello 1\nready\n' >&3

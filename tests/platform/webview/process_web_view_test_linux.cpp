@@ -94,16 +94,16 @@ TEST_F(ProcessWebViewTest, DamagedLinesAreIgnoredAndWhatFollowsStillArrives) {
   EXPECT_TRUE(view->IsConnected());
 }
 
-// A program that dies, speaks another protocol version, or never starts: the connection ends,
-// the listener hears the view is gone, and nothing is left running.
+// A program that dies, gives up saying why, speaks another protocol version, or never starts: the
+// connection ends, the listener hears the view is gone, and nothing is left running.
 TEST_F(ProcessWebViewTest, AViewThatGoesAwayIsReapedAndReported) {
   struct Case {
     const char* mode;
     int ready;
     const char* reason;
   };
-  for (const Case& c : {Case{"dies", 1, ""}, Case{"other-version", 0, "protocol version 99"},
-                        Case{"missing-runtime", 0, "status 127"}}) {
+  for (const Case& c : {Case{"dies", 1, ""}, Case{"gives-up", 1, "the web engine crashed 3 times"},
+                        Case{"other-version", 0, "protocol version 99"}, Case{"missing-runtime", 0, "status 127"}}) {
     SCOPED_TRACE(c.mode);
     listener = Listener{};
     auto view = Start(c.mode);

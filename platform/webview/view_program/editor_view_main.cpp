@@ -55,12 +55,12 @@ using vardel::webview::ViewLineReader;
 
 // The plug-in's page is about 700 kB; anything far beyond is not from the plug-in.
 constexpr std::size_t kMaxIncomingLineBytes = std::size_t{64} << 20;
-// What the view holds for a plug-in that is not reading. The plug-in gives up a view that stops
-// reading for 5 s; a page in a drag sends a few kB a second, so this outlasts any busy host.
+// What the view holds for a plug-in that is not reading. A page in a drag sends a few kB a second,
+// so this outlasts any busy host; past it the page's messages are dropped, not the editor.
 constexpr std::size_t kMaxOutgoingBytes = std::size_t{16} << 20;
 // How long a view that gives up waits for its last words to be read.
 constexpr int kLastWordsTimeoutMs = 5000;
-// The web process may end this often within kWebProcessEndWindow; one more end gives up.
+// The web process may end this often within kWebProcessEndWindowUs; one more end gives up.
 constexpr std::size_t kWebProcessEndsTolerated = 2;
 constexpr gint64 kWebProcessEndWindowUs = G_GINT64_CONSTANT(60) * G_USEC_PER_SEC;
 

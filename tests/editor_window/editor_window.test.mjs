@@ -76,8 +76,9 @@ test('the editor in a window shows the plug-in at work and answers the user', as
         return Math.abs(Number(plugin) - performed) < 1e-9;
       }, () => `the plug-in to hold what the host was told (${plugin}, told ${performed})`);
       // The page shows the value it sent, rounded; the host's text is truncated to whole percent.
-      await until(async () => Math.abs(Number(await value('effect-amount-val')) - Number(text)) <= 1,
-        `the field to show ${text}`);
+      let shown;
+      await until(async () => Math.abs(Number(shown = await value('effect-amount-val')) - Number(text)) <= 1,
+        () => `the field to show ${text} (it shows ${shown}; the host saw ${demo.lines.slice(from).join(', ')}; ${demo.stderr()})`);
       await until(() => screen.screenshot('knob-dragged').difference(before, knob) > 0.01, 'the knob to turn');
     });
 

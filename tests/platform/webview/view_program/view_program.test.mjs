@@ -56,6 +56,8 @@ function startView() {
     }
   });
   socket.on('error', () => {});
+  let socketEnded = false;
+  socket.on('close', () => { socketEnded = true; });
   let exit = null;
   child.on('exit', (code, signal) => { exit = { code, signal }; });
   const view = {
@@ -67,7 +69,7 @@ function startView() {
     async line(verb, from = 0, timeoutMs = 60000) {
       return (await until(() => {
         const i = lines.findIndex((l, k) => k >= from && l.verb === verb);
-        return i >= 0 ? i + 1 : (exit ? Promise.reject(new Error(`the view ended (${JSON.stringify(exit)}) waiting for "${verb}": ${output}`)) : 0);
+        return i >= 0 ? i + 1 : (exit && socketEnded ? Promise.reject(new Error(`the view ended (${JSON.stringify(exit)}) waiting for "${verb}": ${output}`)) : 0);
       }, () => `"${verb}" from the view (${output})`, timeoutMs)) - 1;
     },
     messages: (from = 0) => lines.slice(from).filter((l) => l.verb === 'message').map((l) => JSON.parse(l.payload)),

@@ -57,28 +57,34 @@ test('the editor in a window shows the plug-in at work and answers the user', as
       screen.xdotool('mousemove', Math.round(knob.cx), Math.round(knob.cy), 'mousedown', '1');
       for (let dy = 5; dy <= 60; dy += 5) screen.xdotool('mousemove', Math.round(knob.cx), Math.round(knob.cy - dy));
       screen.xdotool('mouseup', '1');
-      await demo.line(/^end 0 0$/, from);
-      const edits = demo.lines.slice(from).filter((l) => /^(begin|perform|end) 0 0\b/.test(l));
-      assert.match(edits[0], /^begin 0 0$/);
-      assert.match(edits.at(-1), /^end 0 0$/);
+      // Each change the page sends reaches the host as a gesture of its own, and on a loaded machine
+      // they may still be arriving when the first has ended: the drag has landed once the host's
+      // last value, the plug-in's and the page's field agree, twice in a row with nothing new in
+      // between. The page shows the value it sent, rounded; the host's text is truncated to whole
+      // percent.
+      let performed, plugin, text, shown, agreedAt = -1;
+      await until(async () => {
+        const performs = demo.lines.slice(from).filter((l) => l.startsWith('perform 0 0 '));
+        if (performs.length === 0) return false;
+        performed = Number(performs.at(-1).split(' ')[3]);
+        [, , , plugin, text] = (await demo.ask('param 0 0', /^param 0 0 /)).split(' ');
+        shown = await value('effect-amount-val');
+        const agree = Math.abs(Number(plugin) - performed) < 1e-9 && Math.abs(Number(shown) - Number(text)) <= 1;
+        const settled = agree && agreedAt === performs.length;
+        agreedAt = agree ? performs.length : -1;
+        return settled;
+      }, () => `the host (${performed}), the plug-in (${plugin}, "${text}") and the field (${shown}) to agree`);
+      assert.ok(performed > 0.55, `the knob moved up (${performed})`);
+      const edits = () => demo.lines.slice(from).filter((l) => /^(begin|perform|end) 0 0\b/.test(l));
+      await until(() => edits().at(-1) === 'end 0 0', 'the last gesture to end');
+      assert.match(edits()[0], /^begin 0 0$/);
       // Every perform lies inside a begin ... end pair.
       let open = false;
-      for (const line of edits) {
+      for (const line of edits()) {
         if (line.startsWith('begin')) { assert.ok(!open); open = true; }
         else if (line.startsWith('end')) { assert.ok(open); open = false; }
         else assert.ok(open, `${line} inside a gesture`);
       }
-      const performed = Number(edits.filter((l) => l.startsWith('perform')).at(-1).split(' ')[3]);
-      assert.ok(performed > 0.55, `the knob moved up (${performed})`);
-      let plugin, text;
-      await until(async () => {
-        [, , , plugin, text] = (await demo.ask('param 0 0', /^param 0 0 /)).split(' ');
-        return Math.abs(Number(plugin) - performed) < 1e-9;
-      }, () => `the plug-in to hold what the host was told (${plugin}, told ${performed})`);
-      // The page shows the value it sent, rounded; the host's text is truncated to whole percent.
-      let shown;
-      await until(async () => Math.abs(Number(shown = await value('effect-amount-val')) - Number(text)) <= 1,
-        () => `the field to show ${text} (it shows ${shown}; the host saw ${demo.lines.slice(from).join(', ')}; ${demo.stderr()})`);
       await until(() => screen.screenshot('knob-dragged').difference(before, knob) > 0.01, 'the knob to turn');
     });
 

@@ -11,6 +11,8 @@ let screen;
 before(async () => { screen = await startDisplay(); });
 after(() => screen?.close());
 
+const backdropGone = (demo) => { const g = demo.geometry(); return g && !g.boxes['.modal-backdrop']; };
+
 // Fill of the cut curve (magenta at half opacity) and of the input spectrum (light blue).
 const isCutFill = ([r, g, b]) => r > 200 && b > 200 && g < 200;
 const isSpectrumFill = ([r, g, b]) => b > 200 && g > 180 && r < 190;
@@ -38,7 +40,7 @@ test('the editor in a window shows the plug-in at work and answers the user', as
       await until(() => {
         const learning = screen.screenshot('learning');
         return learning.count(chart, isSpectrumFill) === 0 && learning.count(chart, isCutFill) === 0;
-      }, 'the chart to turn grey while learning', 10000);
+      }, 'the chart to turn grey while learning');
       await until(async () => !(await demo.box('.spectrum-view')).classes.includes('analysis'), 'learning to complete', 180000);
       // The chart fades back from grey: judge the picture once it has.
       let spectrum = 0, cuts = 0;
@@ -57,27 +59,34 @@ test('the editor in a window shows the plug-in at work and answers the user', as
       screen.xdotool('mousemove', Math.round(knob.cx), Math.round(knob.cy), 'mousedown', '1');
       for (let dy = 5; dy <= 60; dy += 5) screen.xdotool('mousemove', Math.round(knob.cx), Math.round(knob.cy - dy));
       screen.xdotool('mouseup', '1');
-      await demo.line(/^end 0 0$/, from);
-      const edits = demo.lines.slice(from).filter((l) => /^(begin|perform|end) 0 0\b/.test(l));
-      assert.match(edits[0], /^begin 0 0$/);
-      assert.match(edits.at(-1), /^end 0 0$/);
+      // Each change the page sends reaches the host as a gesture of its own, and on a loaded machine
+      // they may still be arriving when the first has ended: the drag has landed once the host's
+      // last value, the plug-in's and the page's field agree, twice in a row with nothing new in
+      // between. The page shows the value it sent, rounded; the host's text is truncated to whole
+      // percent.
+      let performed, plugin, text, shown, agreedAt = -1;
+      await until(async () => {
+        const performs = demo.lines.slice(from).filter((l) => l.startsWith('perform 0 0 '));
+        if (performs.length === 0) return false;
+        performed = Number(performs.at(-1).split(' ')[3]);
+        [, , , plugin, text] = (await demo.ask('param 0 0', /^param 0 0 /)).split(' ');
+        shown = await value('effect-amount-val');
+        const agree = Math.abs(Number(plugin) - performed) < 1e-9 && Math.abs(Number(shown) - Number(text)) <= 1;
+        const settled = agree && agreedAt === performs.length;
+        agreedAt = agree ? performs.length : -1;
+        return settled;
+      }, () => `the host (${performed}), the plug-in (${plugin}, "${text}") and the field (${shown}) to agree`);
+      assert.ok(performed > 0.55, `the knob moved up (${performed})`);
+      const edits = () => demo.lines.slice(from).filter((l) => /^(begin|perform|end) 0 0\b/.test(l));
+      await until(() => edits().at(-1) === 'end 0 0', 'the last gesture to end');
+      assert.match(edits()[0], /^begin 0 0$/);
       // Every perform lies inside a begin ... end pair.
       let open = false;
-      for (const line of edits) {
+      for (const line of edits()) {
         if (line.startsWith('begin')) { assert.ok(!open); open = true; }
         else if (line.startsWith('end')) { assert.ok(open); open = false; }
         else assert.ok(open, `${line} inside a gesture`);
       }
-      const performed = Number(edits.filter((l) => l.startsWith('perform')).at(-1).split(' ')[3]);
-      assert.ok(performed > 0.55, `the knob moved up (${performed})`);
-      let plugin, text;
-      await until(async () => {
-        [, , , plugin, text] = (await demo.ask('param 0 0', /^param 0 0 /)).split(' ');
-        return Math.abs(Number(plugin) - performed) < 1e-9;
-      }, () => `the plug-in to hold what the host was told (${plugin}, told ${performed})`);
-      // The page shows the value it sent, rounded; the host's text is truncated to whole percent.
-      await until(async () => Math.abs(Number(await value('effect-amount-val')) - Number(text)) <= 1,
-        `the field to show ${text}`);
       await until(() => screen.screenshot('knob-dragged').difference(before, knob) > 0.01, 'the knob to turn');
     });
 
@@ -104,14 +113,16 @@ test('the editor in a window shows the plug-in at work and answers the user', as
       const ok = await demo.box('aboutModalOk');
       screen.xdotool('mousemove', Math.round(ok.cx), Math.round(ok.cy), 'click', '1');
       await until(async () => !(await demo.box('aboutModal')).visible, 'the About box to close');
-      await sleep(500);  // its backdrop fades out
+      // A click while its backdrop fades out would land on the backdrop.
+      await until(() => backdropGone(demo), 'the About box\'s backdrop to go');
     });
 
     await t.test('a preset saved on the page lands in the settings folder', async () => {
       const save = await demo.box('savePreset');
       screen.xdotool('mousemove', Math.round(save.cx), Math.round(save.cy), 'click', '1');
       await until(async () => (await demo.box('savePresetModal')).classes.includes('show'), 'the Save box');
-      await sleep(400);
+      // Keys typed before the box has finished opening would go elsewhere.
+      await until(() => demo.geometry()?.focus === 'presetName', 'the name field to take the keyboard');
       screen.xdotool('type', '--delay', '30', 'Window Test');
       screen.xdotool('key', 'Return');
       const file = path.join(demo.settings, 'VardelOrvanthe', 'Window Test.fxp');
@@ -122,6 +133,7 @@ test('the editor in a window shows the plug-in at work and answers the user', as
 
     await t.test('the resize corner asks the host for a new size and the page follows', async () => {
       await until(async () => !(await demo.box('savePresetModal')).visible, 'the Save box to close');
+      await until(() => backdropGone(demo), 'the Save box\'s backdrop to go');
       const corner = await demo.box('resize-corner');
       const from = demo.lines.length;
       const x = Math.round(corner.cx), y = Math.round(corner.cy);
@@ -134,19 +146,16 @@ test('the editor in a window shows the plug-in at work and answers the user', as
         for (let k = 0; k < 30 && requests().length === 0; ++k) await sleep(100);
         return requests().length > 0;
       }, 'a resize request from the drag');
-      // The drag sends a request per move; the last one counts once no more arrive.
-      let seen = -1;
+      // The drag sends a request per move, which may still be arriving: the host's window follows
+      // the last one.
+      let request, window;
       await until(async () => {
-        const n = requests().length;
-        if (n > 0 && n === seen) return true;
-        seen = n;
-        await sleep(700);
-        return false;
-      }, 'the resize requests');
-      const request = requests().at(-1);
+        request = requests().at(-1);
+        window = (await demo.ask('window 0', /^window 0 /)).split(' ').slice(3).join(' ');
+        return request === requests().at(-1) && request.split(' ').slice(2).join(' ') === window;
+      }, () => `the host's window (${window}) to follow the last request (${request})`);
       const [, , width, height] = request.split(' ').map(Number);
       assert.ok(width > 900 && height > 650, request);
-      assert.equal(await demo.ask('window 0', /^window 0 /).then((l) => l.split(' ').slice(3).join(' ')), `${width} ${height}`);
       await until(() => demo.geometry()?.width === width, () => `the page to fill the new size (${demo.geometry()?.width} for ${width})`);
       // The page's light colours fill the window to its new right edge (the window itself is dark).
       const edge = { x: 20 + width - 12, y: 20 + height * 0.2, w: 8, h: height * 0.6 };
@@ -197,6 +206,37 @@ test('opening and closing editors leaves no process, window, descriptor or timer
     await demo.quit();
   }
   // The view programs end when their sockets close, which on a loaded machine takes a moment.
+  await until(() => markedProcesses(demo.mark).length === 0, () => `nothing to outlive the host (${markedProcesses(demo.mark)})`);
+});
+
+// WebKit's process that renders the page (its comm is cut to 15 characters) can crash or be
+// ended by the system; the editor comes back by itself with the plug-in's current values.
+test('an editor whose web engine dies comes back with the current values', async () => {
+  const demo = await startDemo(screen);
+  const webProcesses = () => markedProcesses(demo.mark).filter((pid) => {
+    try { return fs.readFileSync(`/proc/${pid}/comm`, 'latin1').startsWith('WebKitWebProces'); } catch { return false; }
+  });
+  const pageShown = (name) => screen.screenshot(name).count({ x: 720, y: 520, w: 80, h: 80 }, ([r, g, b]) => r + g + b > 600) > 3000;
+  try {
+    await demo.line(/^opened 0$/);
+    await until(async () => (await demo.box('effect-amount-val')).value === '50', 'the page to show the parameter values');
+    await demo.ask('automate 0 0 0.2', /^automated 0$/);
+    await until(async () => (await demo.box('effect-amount-val')).value === '20', 'the page to show 20 %');
+    await until(() => pageShown('before-web-engine-ends'), 'the page to show');
+    const [pid] = await until(() => { const p = webProcesses(); return p.length === 1 ? p : null; }, 'one web process');
+    process.kill(pid, 'SIGKILL');
+    await until(() => !webProcesses().includes(pid), 'the web process to end');
+    // What the dead page last reported says nothing about the new one.
+    fs.rmSync(path.join(demo.settings, 'geometry.json'), { force: true });
+    await until(() => demo.geometry()?.boxes?.['effect-amount-val']?.value === '20', 'the page to come back showing 20 %');
+    await until(() => pageShown('after-web-engine-ends'), 'the page to show again');
+    // And it still follows the host.
+    await demo.ask('automate 0 0 0.7', /^automated 0$/);
+    await until(async () => (await demo.box('effect-amount-val')).value === '70', 'the page to show 70 %');
+    assert.match(await demo.ask('status', /^status /), /views=1 timers=1 handlers=1 /);
+  } finally {
+    await demo.quit();
+  }
   await until(() => markedProcesses(demo.mark).length === 0, () => `nothing to outlive the host (${markedProcesses(demo.mark)})`);
 });
 

@@ -32,9 +32,11 @@ export async function until(check, what, timeoutMs = 60000) {
   }
 }
 
-// A virtual display of its own, so tests can run side by side.
+// A virtual display of its own, so tests can run side by side. It must not reset when its last
+// client leaves (an X server's default): a program that connects meanwhile, such as the next test's
+// host, would be refused.
 export async function startDisplay() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp', '-noreset'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let stderr = '';
   xvfb.stderr.on('data', (d) => { stderr += d; });
@@ -117,15 +119,21 @@ export async function startDemo(screen, { instances = 1, args = [] } = {}) {
   const lines = [];
   let stderr = '';
   child.stderr.on('data', (d) => { stderr += d; });
-  readline.createInterface({ input: child.stdout }).on('line', (line) => lines.push(line));
+  let outputEnded = false;
+  readline.createInterface({ input: child.stdout }).on('line', (line) => lines.push(line)).on('close', () => { outputEnded = true; });
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
   const demo = {
     child, lines, mark, settings, exited,
     stderr: () => stderr,
     send(command) { child.stdin.write(`${command}\n`); },
-    // The first line after index `from` that matches.
+    // The first line after index `from` that matches. A host that has ended prints nothing more:
+    // waiting for it then fails at once, with what the host said.
     async line(pattern, from = 0, timeoutMs = 60000) {
-      return until(() => lines.slice(from).find((l) => pattern.test(l)), `a line like ${pattern} (stderr: ${stderr})`, timeoutMs);
+      return until(() => {
+        const found = lines.slice(from).find((l) => pattern.test(l));
+        if (found || !outputEnded || (child.exitCode === null && child.signalCode === null)) return found;
+        throw new Error(`the host ended (${child.exitCode ?? child.signalCode}) before a line like ${pattern}: ${stderr}`);
+      }, () => `a line like ${pattern} (stderr: ${stderr})`, timeoutMs);
     },
     async ask(command, pattern) {
       const from = lines.length;

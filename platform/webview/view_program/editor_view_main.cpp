@@ -9,7 +9,12 @@
 // The page comes from the plug-in as one string; the view loads nothing from the network (every
 // request goes to a proxy that does not exist), follows no navigation away from that page, opens
 // no windows, and has neither a context menu nor developer tools. It exits as soon as its socket
-// closes, so a host that crashes or forgets to close the editor leaves nothing running.
+// closes, so a host that crashes or forgets to close the editor leaves nothing running. A host
+// that is merely busy is waited for: what the page sends meanwhile queues up in order.
+//
+// When WebKit's web process ends (a crash, the system reclaiming memory), the view announces that
+// it is ready again, so the plug-in loads its page anew as on opening. A web process that keeps
+// ending gives up the view with "failed <reason>".
 //
 // VARDEL_EDITOR_VIEW_ACCELERATION=on|off|default (benchmarks only) overrides the view's choice of WebKit's
 // accelerated compositing, so that both paths can be measured on one machine.
@@ -18,6 +23,8 @@
 // the page's element boxes by id as JSON to that file, so a test can aim its pointer at them.
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -47,6 +55,14 @@ using vardel::webview::ViewLineReader;
 
 // The plug-in's page is about 700 kB; anything far beyond is not from the plug-in.
 constexpr std::size_t kMaxIncomingLineBytes = std::size_t{64} << 20;
+// What the view holds for a plug-in that is not reading. A page in a drag sends a few kB a second,
+// so this outlasts any busy host; past it the page's messages are dropped, not the editor.
+constexpr std::size_t kMaxOutgoingBytes = std::size_t{16} << 20;
+// How long a view that gives up waits for its last words to be read.
+constexpr int kLastWordsTimeoutMs = 5000;
+// The web process may end this often within kWebProcessEndWindowUs; one more end gives up.
+constexpr std::size_t kWebProcessEndsTolerated = 2;
+constexpr gint64 kWebProcessEndWindowUs = G_GINT64_CONSTANT(60) * G_USEC_PER_SEC;
 
 // Runs before any script of the page: the one way the page reaches the plug-in.
 constexpr const char* kSendMessageScript =
@@ -54,18 +70,22 @@ constexpr const char* kSendMessageScript =
     "  window.webkit.messageHandlers.callback.postMessage(JSON.stringify(message));"
     "};";
 
+// A dialog's backdrop has no id: it is reported by its class while it exists, so a test can wait
+// for it to be gone before it points at what lies beneath. The focused element is reported too.
 constexpr const char* kGeometryScript =
     "(function () { const boxes = {};"
-    "  for (const e of document.querySelectorAll('[id], .spectrum-view, .plug-logo')) {"
+    "  for (const e of document.querySelectorAll('[id], .spectrum-view, .plug-logo, .modal-backdrop')) {"
     "    const r = e.getBoundingClientRect();"
     "    const s = getComputedStyle(e);"
     "    const visible = r.width > 0 && r.height > 0 && s.visibility !== 'hidden' && s.display !== 'none';"
-    "    const key = e.id || (e.matches('.spectrum-view') ? '.spectrum-view' : '.plug-logo');"
+    "    const key = e.id || ['.spectrum-view', '.plug-logo', '.modal-backdrop'].find((c) => e.matches(c));"
     "    if (key in boxes && !visible) continue;"
     "    boxes[key] = {x: r.x, y: r.y, w: r.width, h: r.height, classes: String(e.className),"
     "      value: 'value' in e ? String(e.value) : null, visible: visible};"
     "  }"
-    "  return JSON.stringify({width: innerWidth, height: innerHeight, ratio: devicePixelRatio, boxes: boxes}); })()";
+    "  const focus = document.activeElement ? document.activeElement.id : '';"
+    "  return JSON.stringify({width: innerWidth, height: innerHeight, ratio: devicePixelRatio, focus: focus,"
+    "    boxes: boxes}); })()";
 
 struct View {
   int fd = -1;
@@ -76,6 +96,12 @@ struct View {
   bool ownLoadPending = false;
   bool loadFailed = false;
   std::string geometryFile;
+  // Encoded lines the socket has not taken yet, oldest first; `sent` bytes of the first are out.
+  std::string outgoing;
+  std::size_t sent = 0;
+  guint writeWatch = 0;
+  // When the web process ended recently (monotonic microseconds).
+  std::deque<gint64> webProcessEnds;
 };
 
 View g_view;
@@ -85,19 +111,63 @@ View g_view;
   _exit(status);
 }
 
-void SendLine(std::string_view verb, std::string_view payload = {}) {
-  const std::string line = EncodeViewLine(verb, payload);
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(g_view.fd, line.data() + done, line.size() - done);
+enum class Write { kDone, kWouldBlock, kClosed };
+
+// Hands the socket as much of the queue as it takes now.
+Write WriteQueued() {
+  while (g_view.sent < g_view.outgoing.size()) {
+    // MSG_NOSIGNAL: a plug-in that has gone is an error to read, not a signal that kills.
+    const ssize_t n = ::send(g_view.fd, g_view.outgoing.data() + g_view.sent, g_view.outgoing.size() - g_view.sent,
+                             MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
-      done += static_cast<std::size_t>(n);
+      g_view.sent += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return Write::kWouldBlock;
     } else {
-      Quit(0);  // the plug-in has gone
+      return Write::kClosed;
     }
   }
+  g_view.outgoing.clear();
+  g_view.sent = 0;
+  return Write::kDone;
+}
+
+gboolean OnWritable(gint, GIOCondition, gpointer) {
+  const Write result = WriteQueued();
+  if (result == Write::kClosed) Quit(0);  // the plug-in has gone
+  if (result == Write::kWouldBlock) return G_SOURCE_CONTINUE;
+  g_view.writeWatch = 0;
+  return G_SOURCE_REMOVE;
+}
+
+// Queues one line and writes what the socket takes; the rest goes out as the plug-in reads. A full
+// socket means a busy host, not a gone one: only a closed socket ends the view.
+void SendLine(std::string_view verb, std::string_view payload = {}) {
+  const std::string line = EncodeViewLine(verb, payload);
+  if (g_view.outgoing.size() - g_view.sent + line.size() > kMaxOutgoingBytes) return;
+  if (g_view.sent > 0 && g_view.sent >= g_view.outgoing.size() / 2) {
+    g_view.outgoing.erase(0, g_view.sent);
+    g_view.sent = 0;
+  }
+  g_view.outgoing += line;
+  if (g_view.writeWatch != 0) return;  // earlier lines are waiting: keep the order
+  const Write result = WriteQueued();
+  if (result == Write::kClosed) Quit(0);
+  if (result == Write::kWouldBlock) g_view.writeWatch = g_unix_fd_add(g_view.fd, G_IO_OUT, OnWritable, nullptr);
+}
+
+// Ends the view after the plug-in has read what is queued, or has stopped reading for too long.
+[[noreturn]] void FlushAndQuit(int status) {
+  const gint64 deadline = g_get_monotonic_time() + G_GINT64_CONSTANT(1000) * kLastWordsTimeoutMs;
+  while (WriteQueued() == Write::kWouldBlock) {
+    const gint64 left = (deadline - g_get_monotonic_time()) / 1000;
+    if (left <= 0) break;
+    pollfd p{g_view.fd, POLLOUT, 0};
+    ::poll(&p, 1, static_cast<int>(left));
+  }
+  Quit(status);
 }
 
 void Resize(int width, int height) {
@@ -195,6 +265,32 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gp
   return FALSE;
 }
 
+const char* WebProcessEndReason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "ran out of memory";
+    default: return "was ended";
+  }
+}
+
+// WebKit shows nothing more of a page whose web process has ended, and starts a new one with the
+// next load. Announcing readiness has the plug-in load its page again and, once it has loaded,
+// send the values, spectra and presets as on opening.
+void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+  const gint64 now = g_get_monotonic_time();
+  auto& ends = g_view.webProcessEnds;
+  while (!ends.empty() && now - ends.front() > kWebProcessEndWindowUs) ends.pop_front();
+  if (ends.size() >= kWebProcessEndsTolerated) {
+    SendLine("failed", std::string("the editor's web engine ") + WebProcessEndReason(reason) + " " +
+                           std::to_string(ends.size() + 1) + " times within a minute");
+    FlushAndQuit(1);
+  }
+  ends.push_back(now);
+  g_view.ownLoadPending = false;
+  g_view.loadFailed = false;
+  SendLine("ready");
+}
+
 gboolean NoContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
 GtkWidget* NoNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -283,6 +379,7 @@ WebKitWebView* MakeWebView() {
   g_signal_connect(web, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
   g_signal_connect(web, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
   g_signal_connect(web, "load-failed", G_CALLBACK(OnLoadFailed), nullptr);
+  g_signal_connect(web, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), nullptr);
   g_signal_connect(web, "context-menu", G_CALLBACK(NoContextMenu), nullptr);
   g_signal_connect(web, "create", G_CALLBACK(NoNewWindow), nullptr);
   return web;

@@ -29,31 +29,18 @@
 #include "host/hosted_plugin.h"
 #include "host/vst3_module.h"
 #include "resonant_noise.h"
+#include "temporary_settings.h"
 
 namespace {
 
 using namespace vardel;
+using bench::TemporarySettings;
 
 constexpr double kRate = 48000.0;
 constexpr int kFrames = 512;
 constexpr int kChannels = 2;
 
 constexpr int Blocks(double seconds) { return static_cast<int>(seconds * kRate / kFrames); }
-
-// The instances' settings folder lives in a temporary directory.
-struct TemporarySettings {
-  TemporarySettings() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vardel-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    root = pattern;
-    ::setenv("XDG_DATA_HOME", root.c_str(), 1);
-  }
-  ~TemporarySettings() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::string root;
-};
 
 // What every instance shares, made once: the module, loaded as a host loads it, and ten seconds
 // of material with a few resonances (read-only, each instance cycles through it on its own).

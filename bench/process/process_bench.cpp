@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,28 +31,15 @@
 #include "plugin/state_document.h"
 #include "plugin/vardel_orvanthe.h"
 #include "resonant_noise.h"
+#include "temporary_settings.h"
 
 namespace {
 
 using namespace vardel;
+using bench::TemporarySettings;
 
 constexpr double kRate = 48000.0;
 constexpr int kMaxFrames = 2048;
-
-// The settings folder of the benchmark's instances lives in a temporary directory.
-struct TemporarySettings {
-  TemporarySettings() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vardel-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    root = pattern;
-    ::setenv("XDG_DATA_HOME", root.c_str(), 1);
-  }
-  ~TemporarySettings() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::string root;
-};
 
 // Ten seconds of material with a few resonances, cycled through block by block.
 struct Material {

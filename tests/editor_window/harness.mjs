@@ -107,11 +107,17 @@ export function markedProcesses(mark) {
 }
 
 // The test host with its own settings folder; lines it prints are kept and can be waited for.
-export async function startDemo(screen, { instances = 1, args = [] } = {}) {
+// bundlePath loads another copy of the bundle. With ignoreSigchld the host starts with SIGCHLD
+// ignored, as some hosts run (perl sets the disposition, which exec keeps).
+export async function startDemo(screen, { instances = 1, args = [], bundlePath = bundle, ignoreSigchld = false } = {}) {
   const settings = fs.mkdtempSync(path.join(os.tmpdir(), 'vardel-editor-window-'));
   const geometryFile = path.join(settings, 'geometry.json');
   const mark = `${process.pid}-${Math.random().toString(36).slice(2)}`;
-  const child = spawn(demoProgram, ['--bundle', bundle, '--instances', String(instances), ...args], {
+  const hostArgs = ['--bundle', bundlePath, '--instances', String(instances), ...args];
+  const [program, programArgs] = ignoreSigchld
+    ? ['perl', ['-e', '$SIG{CHLD} = "IGNORE"; exec @ARGV or die "exec: $!"', demoProgram, ...hostArgs]]
+    : [demoProgram, hostArgs];
+  const child = spawn(program, programArgs, {
     stdio: ['pipe', 'pipe', 'pipe'],
     env: { ...process.env, DISPLAY: screen.display, XDG_DATA_HOME: settings, VARDEL_EDITOR_VIEW_GEOMETRY: geometryFile,
       VARDEL_TEST_MARK: mark },
@@ -123,7 +129,7 @@ export async function startDemo(screen, { instances = 1, args = [] } = {}) {
   readline.createInterface({ input: child.stdout }).on('line', (line) => lines.push(line)).on('close', () => { outputEnded = true; });
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
   const demo = {
-    child, lines, mark, settings, exited,
+    child, lines, mark, settings, geometryFile, exited,
     stderr: () => stderr,
     send(command) { child.stdin.write(`${command}\n`); },
     // The first line after index `from` that matches. A host that has ended prints nothing more:

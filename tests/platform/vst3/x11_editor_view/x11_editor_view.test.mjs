@@ -5,14 +5,12 @@
 // page report (VARDEL_EDITOR_VIEW_GEOMETRY), the X11 window tree and the screen.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
-import { buildDir, bundle, markedProcesses, startDisplay, until } from '../../../editor_window/harness.mjs';
+import { bundle, markedProcesses, startDemo, startDisplay, until } from '../../../editor_window/harness.mjs';
 
-const demoProgram = process.env.VARDEL_EDITOR_DEMO ?? path.join(buildDir, 'host', 'vardel-editor-demo');
 const arch = `${os.arch() === 'x64' ? 'x86_64' : os.arch()}-linux`;
 const viewProgramIn = (bundlePath) => path.join(bundlePath, 'Contents', arch, 'vardel-editor-view');
 
@@ -20,36 +18,10 @@ let screen;
 before(async () => { screen = await startDisplay(); });
 after(() => screen?.close());
 
-// The test host with one instance, its own settings folder and page report. With ignoreSigchld it
-// starts with SIGCHLD ignored, as some hosts run (perl sets the disposition, which exec keeps).
-async function startHost({ bundlePath = bundle, ignoreSigchld = false } = {}) {
-  const settings = fs.mkdtempSync(path.join(os.tmpdir(), 'vardel-x11-editor-view-'));
-  const geometryFile = path.join(settings, 'geometry.json');
-  const mark = `${process.pid}-${Math.random().toString(36).slice(2)}`;
-  const command = ignoreSigchld ? ['perl', ['-e', '$SIG{CHLD} = "IGNORE"; exec @ARGV or die "exec: $!"', demoProgram]]
-    : [demoProgram, []];
-  const child = spawn(command[0], [...command[1], '--bundle', bundlePath], {
-    stdio: ['pipe', 'pipe', 'pipe'],
-    env: { ...process.env, DISPLAY: screen.display, XDG_DATA_HOME: settings, VARDEL_EDITOR_VIEW_GEOMETRY: geometryFile,
-      VARDEL_TEST_MARK: mark },
-  });
-  const lines = [];
-  let stderr = '';
-  child.stderr.on('data', (d) => { stderr += d; });
-  readline.createInterface({ input: child.stdout }).on('line', (line) => lines.push(line));
-  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-  const host = {
-    child, lines, mark, geometryFile,
-    stderr: () => stderr,
-    send(command) { child.stdin.write(`${command}\n`); },
-    async line(pattern, from = 0) {
-      return until(() => lines.slice(from).find((l) => pattern.test(l)), `a line like ${pattern} (stderr: ${stderr})`);
-    },
-    async ask(command, pattern) {
-      const from = lines.length;
-      host.send(command);
-      return host.line(pattern, from);
-    },
+// The test host with one instance, and what these tests ask of it besides.
+async function startHost(options) {
+  const host = await startDemo(screen, options);
+  return Object.assign(host, {
     // The view programs the host has started that are still running (not yet reaped zombies).
     views() {
       const found = [];
@@ -57,28 +29,15 @@ async function startHost({ bundlePath = bundle, ignoreSigchld = false } = {}) {
         try {
           const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
           const [, name, state, ppid] = stat.match(/^\d+ \((.*)\) (\S) (\d+)/);
-          if (Number(ppid) === child.pid && name === 'vardel-editor-v' && state !== 'Z') found.push(Number(pid));
+          if (Number(ppid) === host.child.pid && name === 'vardel-editor-v' && state !== 'Z') found.push(Number(pid));
         } catch { /* gone meanwhile */ }
       }
       return found;
     },
     // What the page shows in the "Effect amount" field, once the page has loaded.
-    shownAmount() {
-      try { return JSON.parse(fs.readFileSync(geometryFile, 'utf8')).boxes['effect-amount-val'].value; } catch { return null; }
-    },
-    closedLines: () => stderr.split('\n').filter((l) => / the editor view has closed: /.test(l)),
-    async quit() {
-      if (child.exitCode === null) {
-        host.send('quit');
-        const timer = setTimeout(() => child.kill('SIGKILL'), 10000);
-        await exited;
-        clearTimeout(timer);
-      }
-      fs.rmSync(settings, { recursive: true, force: true });
-    },
-  };
-  await host.line(/^started /);
-  return host;
+    shownAmount: () => host.geometry()?.boxes?.['effect-amount-val']?.value ?? null,
+    closedLines: () => host.stderr().split('\n').filter((l) => / the editor view has closed: /.test(l)),
+  });
 }
 
 // The windows inside the host's window: the view program's, while one is shown.

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/webview/default_signals_spawn.h"
+
 extern char** environ;
 
 namespace vardel::webview {
@@ -60,14 +62,7 @@ std::unique_ptr<ProcessWebView> ProcessWebView::Start(const ViewProcessOptions& 
   posix_spawn_file_actions_adddup2(&actions, childEnd, kViewSocketFd);
 
   // Hosts may block or ignore signals (SIGPIPE, SIGCHLD); the view starts with the defaults.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const DefaultSignalsSpawn defaultSignals;
 
   std::vector<std::string> arguments = {options.program,
                                         "--socket-fd",
@@ -85,9 +80,9 @@ std::unique_ptr<ProcessWebView> ProcessWebView::Start(const ViewProcessOptions& 
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, options.program.c_str(), &actions, &attr, argv.data(), environ);
+  const int spawned =
+      ::posix_spawn(&pid, options.program.c_str(), &actions, defaultSignals.Attributes(), argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
   ::close(childEnd);
   if (spawned != 0) {
     ::close(sv[0]);

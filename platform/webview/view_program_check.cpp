@@ -1,7 +1,6 @@
 #include "platform/webview/view_program_check.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "platform/webview/default_signals_spawn.h"
 
 extern char** environ;
 
@@ -39,19 +40,11 @@ ViewProgramCheck CheckViewProgram(const std::string& program) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   // Checked the way it will be started: with the default signal set-up, whatever the host's.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const DefaultSignalsSpawn defaultSignals;
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--check"), nullptr};
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, defaultSignals.Attributes(), argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
   if (spawned != 0) {
     return Problem("the editor view program cannot be started (" + program + ": " + std::strerror(spawned) + ")" +
                    kInstead + " Reinstall the plug-in bundle.");

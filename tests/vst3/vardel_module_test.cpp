@@ -454,31 +454,47 @@ void Learn(host::HostedPlugin& plugin, Player& player, const std::vector<double>
   player.Play(x, 0, learnBlocks, true);
 }
 
+// The plug-in's state document inside a host state (int32 length, the text, the host's flag).
+nlohmann::json StateDocumentOf(const std::vector<uint8_t>& state) {
+  std::int32_t length = 0;
+  std::memcpy(&length, state.data(), 4);
+  return nlohmann::json::parse(state.begin() + 4, state.begin() + 4 + length);
+}
+
+// How far each 5 ms window of the first 60 ms of `heard` from startBlock on lies above the same
+// audio x through a twin that restored `state` and has been filtering with it for a second
+// already, in dB.
+std::vector<double> OverTheSteadyLevel(const std::vector<double>& heard, const std::vector<double>& x,
+                                       std::size_t startBlock, const std::vector<uint8_t>& state) {
+  const std::size_t second = 48000 / Player::kBlock, window = 240;
+  host::HostedPlugin twin(Product());
+  EXPECT_TRUE(twin.LoadState(state));
+  EXPECT_TRUE(twin.Start(48000, Player::kBlock, true));
+  Player steady(twin);
+  steady.Play(x, startBlock - second, second + 20, false);
+  std::vector<double> over;
+  for (std::size_t w = 0; w < 12; ++w) {
+    over.push_back(WindowDb(heard, startBlock * Player::kBlock + w * window, window) -
+                   WindowDb(steady.heard, second * Player::kBlock + w * window, window));
+  }
+  return over;
+}
+
 // When learning completes the cuts start whole: the first 60 ms of filtered output stay within
 // 1 dB, 5 ms window by 5 ms window, of the same audio through an instance that has been filtering
 // it with the same learned state for a second already.
 TEST(VardelModule, AfterLearningTheFirstSixtyMillisecondsStayAtTheSteadyLevel) {
   const std::vector<double> x = SpeechMaterial(8, 11);
-  const std::size_t learnBlocks = 6 * 48000 / Player::kBlock, second = 48000 / Player::kBlock;
+  const std::size_t learnBlocks = 6 * 48000 / Player::kBlock;
   host::HostedPlugin learner(Product());
   Player heard(learner);
   Learn(learner, heard, x, learnBlocks);
   heard.Play(x, learnBlocks, 20, false);  // the stop completes learning in the first of these
   const auto state = learner.SaveState().value();
-  ASSERT_NE(std::string(state.begin(), state.end()).find("\"filtersSetup\":true"), std::string::npos);
+  ASSERT_TRUE(StateDocumentOf(state)["filtersSetup"].get<bool>());
 
-  host::HostedPlugin twin(Product());
-  ASSERT_TRUE(twin.LoadState(state));
-  ASSERT_TRUE(twin.Start(48000, Player::kBlock, true));
-  Player steady(twin);
-  steady.Play(x, learnBlocks - second, second + 20, false);
-
-  const std::size_t window = 240;  // 5 ms
-  for (std::size_t w = 0; w < 12; ++w) {
-    EXPECT_NEAR(WindowDb(heard.heard, learnBlocks * Player::kBlock + w * window, window),
-                WindowDb(steady.heard, second * Player::kBlock + w * window, window), 1.0)
-        << "window " << w;
-  }
+  const std::vector<double> over = OverTheSteadyLevel(heard.heard, x, learnBlocks, state);
+  for (std::size_t w = 0; w < over.size(); ++w) EXPECT_NEAR(over[w], 0.0, 1.0) << "window " << w;
 }
 
 // However the peak list moves while it learns on speech, no frequency ends up with more than the
@@ -491,10 +507,7 @@ TEST(VardelModule, LearnedCutsOnSpeechNeverExceedEighteenDecibelsAtAnyFrequency)
     Player player(plugin);
     Learn(plugin, player, x, 10 * 48000 / Player::kBlock);
     player.Play(x, 10 * 48000 / Player::kBlock, 1, false);
-    const auto state = plugin.SaveState().value();
-    std::int32_t length = 0;
-    std::memcpy(&length, state.data(), 4);
-    const auto document = nlohmann::json::parse(state.begin() + 4, state.begin() + 4 + length);
+    const auto document = StateDocumentOf(plugin.SaveState().value());
     ASSERT_TRUE(document["filtersSetup"].get<bool>());
     std::map<double, double> cutAt;
     int enabled = 0;
@@ -595,10 +608,7 @@ TEST(VardelModule, AStateLoadedWhilePlayingLetsNoEarlierFilterStateRingOut) {
     Player heard(plugin);
     Learn(plugin, heard, x, learnBlocks);
     heard.Play(x, learnBlocks, 1, false);  // learning completes
-    const auto learned = plugin.SaveState().value();
-    std::int32_t length = 0;
-    std::memcpy(&length, learned.data(), 4);
-    const auto document = nlohmann::json::parse(learned.begin() + 4, learned.begin() + 4 + length);
+    const auto document = StateDocumentOf(plugin.SaveState().value());
     double deepestHz = 0, deepest = 0;
     for (const auto& band : document["filters"]) {
       if (band["e"].get<bool>() && band["g"].get<double>() < deepest) {
@@ -617,23 +627,12 @@ TEST(VardelModule, AStateLoadedWhilePlayingLetsNoEarlierFilterStateRingOut) {
     heard.Play(x, loadBlock, startBlock - loadBlock, true);
     heard.Play(x, startBlock, 20, false);  // the stop completes learning; filtering resumes
     const auto relearned = plugin.SaveState().value();
-    ASSERT_NE(std::string(relearned.begin(), relearned.end()).find("\"filtersSetup\":true"), std::string::npos);
+    ASSERT_TRUE(StateDocumentOf(relearned)["filtersSetup"].get<bool>());
 
-    host::HostedPlugin twin(Product());
-    ASSERT_TRUE(twin.LoadState(relearned));
-    ASSERT_TRUE(twin.Start(48000, Player::kBlock, true));
-    Player steady(twin);
-    steady.Play(x, startBlock - second, second + 20, false);
-
-    const std::size_t window = 240;  // 5 ms
-    for (std::size_t w = 0; w < 12; ++w) {
-      const double over = WindowDb(heard.heard, startBlock * Player::kBlock + w * window, window) -
-                          WindowDb(steady.heard, second * Player::kBlock + w * window, window);
-      if (w == 0)
-        std::printf("tone %.1f: the first 5 ms after filtering resumes are %+.1f dB over the steady level\n", tone,
-                    over);
-      EXPECT_NEAR(over, 0.0, 1.0) << "window " << w;
-    }
+    const std::vector<double> over = OverTheSteadyLevel(heard.heard, x, startBlock, relearned);
+    std::printf("tone %.1f: the first 5 ms after filtering resumes are %+.1f dB over the steady level\n", tone,
+                over[0]);
+    for (std::size_t w = 0; w < over.size(); ++w) EXPECT_NEAR(over[w], 0.0, 1.0) << "window " << w;
   }
 }
 

@@ -5,6 +5,11 @@
 // from its run loop: X events, the editor's socket, its timer.
 //
 //   vardel-editor-demo [--bundle <path>] [--instances <n>] [--no-run-loop] [--run-loop-in-context]
+//                      [--socket-parent]
+//
+// --socket-parent hands the editor a child window of the instance's window that behaves like a GTK
+// socket (as in Ardour): it adopts the first window that appears inside it and destroys itself when
+// that window goes, printing "socket-destroyed i". The next open makes a new one.
 //
 // Every instance's editor opens at the start. Commands on standard input, one per line
 // (i: instance, p: parameter index):
@@ -12,7 +17,8 @@
 //   automate i p value          host automation: the controller's value and the next block's change
 //   param i p                   prints "param i p <normalised> <text>"
 //   status                      prints "status views=<n> timers=<n> handlers=<n> fds=<n>"
-//   window i                    prints "window i <id> <width> <height>"
+//   window i                    prints "window i <id> <width> <height>" of the window the editor is given
+//   hide i | show i             unmaps / maps the instance's window, as a DAW hides its plug-in window
 //   quit                        (so does the end of standard input)
 // Closing any of its windows (the window manager's close button) quits it as well.
 // What the plug-in asks of the host is printed as it happens: "begin i p", "perform i p value",
@@ -186,6 +192,10 @@ struct Instance {
   ComponentHandler handler;
   PlugFrame frame;
   Window window = 0;
+  // With --socket-parent: the socket-like child of `window` given to the editor, and the window
+  // plugged into it (0: none yet).
+  Window socket = 0;
+  Window plugged = 0;
   v3_plugin_view** view = nullptr;
   std::mutex audioMutex;  // the host's own lock between its UI and its audio thread
   std::thread audio;
@@ -208,6 +218,8 @@ v3_result V3_API PlugFrame::ResizeView(void* self, v3_plugin_view** view, v3_vie
   const int width = rect->right - rect->left, height = rect->bottom - rect->top;
   Say("resize " + std::to_string(instance->index) + " " + std::to_string(width) + " " + std::to_string(height));
   XResizeWindow(g_display, instance->window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (instance->socket != 0)
+    XResizeWindow(g_display, instance->socket, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XSync(g_display, False);
   v3_cpp_obj(view)->on_size(view, rect);
   return vst3::kResultOk;
@@ -264,8 +276,9 @@ void AudioLoop(Instance& instance) {
 
 class Demo {
 public:
-  Demo(const std::filesystem::path& bundle, int instances, bool runLoopInFrame, bool runLoopInContext)
-      : module_(bundle) {
+  Demo(const std::filesystem::path& bundle, int instances, bool runLoopInFrame, bool runLoopInContext,
+       bool socketParent)
+      : module_(bundle), socketParent_(socketParent) {
     context_.runLoop = runLoopInContext ? &loop_ : nullptr;
     for (int i = 0; i < instances; ++i) {
       auto instance = std::make_unique<Instance>();
@@ -317,11 +330,20 @@ public:
     }
     v3_view_rect rect{};
     v3_cpp_obj(instance.view)->get_size(instance.view, &rect);
-    XResizeWindow(g_display, instance.window, static_cast<unsigned>(rect.right - rect.left),
-                  static_cast<unsigned>(rect.bottom - rect.top));
+    const auto width = static_cast<unsigned>(rect.right - rect.left);
+    const auto height = static_cast<unsigned>(rect.bottom - rect.top);
+    XResizeWindow(g_display, instance.window, width, height);
+    if (socketParent_ && instance.socket == 0) {
+      instance.socket = XCreateSimpleWindow(g_display, instance.window, 0, 0, width, height, 0, 0, 0x303030);
+      instance.plugged = 0;
+      XSelectInput(g_display, instance.socket, SubstructureNotifyMask);
+      XMapWindow(g_display, instance.socket);
+    } else if (instance.socket != 0) {
+      XResizeWindow(g_display, instance.socket, width, height);
+    }
     XSync(g_display, False);
     v3_cpp_obj(instance.view)->set_frame(instance.view, reinterpret_cast<v3_plugin_frame**>(&instance.frame.face));
-    const auto parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(instance.window));
+    const auto parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(EditorParent(instance)));
     if (v3_cpp_obj(instance.view)->attached(instance.view, parent, V3_VIEW_PLATFORM_TYPE_X11) != vst3::kResultOk) {
       Say("open-failed " + std::to_string(instance.index) + " not-attached");
       v3_cpp_obj(instance.view)->set_frame(instance.view, nullptr);
@@ -384,9 +406,15 @@ public:
       Say(out.str());
     } else if (op == "window") {
       XWindowAttributes attributes{};
-      XGetWindowAttributes(g_display, instance.window, &attributes);
-      Say("window " + std::to_string(i) + " " + std::to_string(instance.window) + " " +
-          std::to_string(attributes.width) + " " + std::to_string(attributes.height));
+      const Window parent = EditorParent(instance);
+      XGetWindowAttributes(g_display, parent, &attributes);
+      Say("window " + std::to_string(i) + " " + std::to_string(parent) + " " + std::to_string(attributes.width) + " " +
+          std::to_string(attributes.height));
+    } else if (op == "hide" || op == "show") {
+      if (op == "hide") XUnmapWindow(g_display, instance.window);
+      else XMapWindow(g_display, instance.window);
+      XSync(g_display, False);
+      Say((op == "hide" ? "hidden " : "shown ") + std::to_string(i));
     } else {
       Say("error " + line);
     }
@@ -401,6 +429,7 @@ public:
       while (XPending(g_display) > 0) {
         XEvent event;
         XNextEvent(g_display, &event);
+        FollowSockets(event);
         if (event.type == ClientMessage && event.xclient.message_type == g_wmProtocols &&
             static_cast<Atom>(event.xclient.data.l[0]) == g_wmDeleteWindow) {
           const auto closed = std::find_if(instances_.begin(), instances_.end(), [&](const auto& instance) {
@@ -453,9 +482,42 @@ public:
   }
 
 private:
+  Window EditorParent(const Instance& instance) const {
+    return instance.socket != 0 ? instance.socket : instance.window;
+  }
+
+  // What a GTK socket does with the windows inside it: the first that appears is plugged in, and
+  // when that one is destroyed or taken elsewhere the socket destroys itself.
+  void FollowSockets(const XEvent& event) {
+    for (auto& instance : instances_) {
+      if (instance->socket == 0) continue;
+      if (event.type == CreateNotify && event.xcreatewindow.parent == instance->socket && instance->plugged == 0) {
+        instance->plugged = event.xcreatewindow.window;
+      } else if (event.type == ReparentNotify && event.xreparent.event == instance->socket) {
+        if (event.xreparent.parent == instance->socket && instance->plugged == 0) {
+          instance->plugged = event.xreparent.window;
+        } else if (event.xreparent.window == instance->plugged && event.xreparent.parent != instance->socket) {
+          DestroySocket(*instance);
+        }
+      } else if (event.type == DestroyNotify && event.xdestroywindow.event == instance->socket &&
+                 event.xdestroywindow.window == instance->plugged) {
+        DestroySocket(*instance);
+      }
+    }
+  }
+
+  void DestroySocket(Instance& instance) {
+    XDestroyWindow(g_display, instance.socket);
+    XSync(g_display, False);
+    instance.socket = 0;
+    instance.plugged = 0;
+    Say("socket-destroyed " + std::to_string(instance.index));
+  }
+
   host::Vst3Module module_;
   RunLoop loop_;
   HostContext context_;
+  bool socketParent_ = false;
   std::vector<std::unique_ptr<Instance>> instances_;
 };
 
@@ -471,16 +533,18 @@ std::filesystem::path DefaultBundle(const char* argv0) {
 int main(int argc, char** argv) {
   std::filesystem::path bundle = DefaultBundle(argv[0]);
   int instances = 1;
-  bool runLoopInFrame = true, runLoopInContext = false;
+  bool runLoopInFrame = true, runLoopInContext = false, socketParent = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--bundle" && i + 1 < argc) bundle = argv[++i];
     else if (arg == "--instances" && i + 1 < argc) instances = std::clamp(std::atoi(argv[++i]), 1, 8);
     else if (arg == "--no-run-loop") runLoopInFrame = false;
     else if (arg == "--run-loop-in-context") runLoopInFrame = false, runLoopInContext = true;
+    else if (arg == "--socket-parent") socketParent = true;
     else {
-      std::fprintf(stderr, "usage: vardel-editor-demo [--bundle <path>] [--instances <n>] [--no-run-loop] "
-                           "[--run-loop-in-context]\n");
+      std::fprintf(stderr,
+                   "usage: vardel-editor-demo [--bundle <path>] [--instances <n>] [--no-run-loop] "
+                   "[--run-loop-in-context] [--socket-parent]\n");
       return 2;
     }
   }
@@ -493,7 +557,7 @@ int main(int argc, char** argv) {
   g_wmDeleteWindow = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
   int status = 0;
   try {
-    Demo demo(bundle, instances, runLoopInFrame, runLoopInContext);
+    Demo demo(bundle, instances, runLoopInFrame, runLoopInContext, socketParent);
     Say("started " + std::to_string(instances));
     for (int i = 0; i < instances; ++i) demo.Command("open " + std::to_string(i));
     demo.Run();

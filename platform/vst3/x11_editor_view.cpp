@@ -1,7 +1,8 @@
-// The editor's IPlugView for Linux hosts: the host hands it an X11 window, the view starts the
-// editor view program (WebKitGTK in a process of its own, see platform/webview) embedded into that
-// window, and everything the editor does on the plug-in's side runs on the host's UI thread from
-// its run loop: the socket's events and the idle timer that ends in a spectrum frame.
+// The editor's IPlugView for Linux hosts: the host hands it an X11 window, the view makes a window
+// of its own inside it (x11_editor_window.h) and starts the editor view program (WebKitGTK in a
+// process of its own, see platform/webview) embedded into that one, and everything the editor
+// does on the plug-in's side runs on the host's UI thread from its run loop: the socket's events
+// and the idle timer that ends in a spectrum frame.
 
 #include <dlfcn.h>
 
@@ -20,6 +21,7 @@
 
 #include "platform/vst3/editor_view.h"
 #include "platform/vst3/plugin_instance.h"
+#include "platform/vst3/x11_editor_window.h"
 #include "platform/webview/process_web_view.h"
 #include "platform/webview/view_program_check.h"
 
@@ -126,6 +128,10 @@ private:
   // Whether another view may be started now; counts it when it may.
   bool MayRestart();
   void Restart();
+  // Follows whether the host shows the editor's window: a hidden view gets no frames and draws
+  // nothing, and one shown again catches up with the next tick.
+  void FollowVisibility();
+  bool Hidden() const { return visibility_ == X11EditorWindow::Visibility::kHidden; }
 
   ViewFace view_;
   ViewFace eventHandler_;
@@ -138,6 +144,8 @@ private:
   std::string title_;
   v3_plugin_frame** frame_ = nullptr;
   v3_run_loop** runLoop_ = nullptr;
+  std::unique_ptr<X11EditorWindow> window_;  // while attached
+  X11EditorWindow::Visibility visibility_ = X11EditorWindow::Visibility::kUnknown;
   std::unique_ptr<webview::ProcessWebView> webView_;
   std::uint64_t parent_ = 0;  // the host's window while attached
   bool watchingSocket_ = false;
@@ -244,8 +252,13 @@ v3_result X11EditorView::Attached(void* parent, const char* type) {
   parent_ = reinterpret_cast<std::uintptr_t>(parent);
   restarts_.clear();
   std::string error;
-  if (!StartView(error)) {
+  int32_t width = 0, height = 0;
+  plugin_.GetEditorSize(width, height);
+  window_ = X11EditorWindow::Create(static_cast<std::uint32_t>(parent_), width, height, &error);
+  visibility_ = X11EditorWindow::Visibility::kUnknown;
+  if (window_ == nullptr || !StartView(error)) {
     std::fprintf(stderr, "%s: the editor view could not start: %s\n", LogName().c_str(), error.c_str());
+    window_.reset();
     vst3::Release(runLoop_);
     runLoop_ = nullptr;
     parent_ = 0;
@@ -262,7 +275,7 @@ bool X11EditorView::StartView(std::string& error) {
   webview::ViewProcessOptions options;
   options.program = program_;
   options.title = title_;
-  options.parentWindow = parent_;
+  options.parentWindow = window_->Id();
   options.width = width;
   options.height = height;
   webView_ = webview::ProcessWebView::Start(options, &error);
@@ -271,6 +284,7 @@ bool X11EditorView::StartView(std::string& error) {
   watchingSocket_ = Vtbl(runLoop_)->register_event_handler(runLoop_, events, webView_->Fd()) == kResultOk;
   askedWidth_ = width;
   askedHeight_ = height;
+  if (Hidden()) webView_->SetVisible(false);
   // A new view asks for the page when it is ready; the page then gets the current values,
   // spectra and presets as on any load.
   plugin_.AttachEditor(webView_.get(), this);
@@ -292,6 +306,7 @@ v3_result X11EditorView::Removed() {
   }
   plugin_.DetachEditor(webView_.get());
   webView_.reset();  // closes the socket: the view program ends
+  window_.reset();
   if (runLoop_ != nullptr) vst3::Release(runLoop_);
   runLoop_ = nullptr;
   parent_ = 0;
@@ -320,6 +335,13 @@ void X11EditorView::OnViewEnded() {
 }
 
 bool X11EditorView::MayRestart() {
+  if (visibility_ == X11EditorWindow::Visibility::kGone) {
+    std::fprintf(stderr,
+                 "%s: the editor's window was destroyed while the editor was open; the editor view is not started "
+                 "again until the editor is opened again.\n",
+                 LogName().c_str());
+    return false;
+  }
   const auto now = std::chrono::steady_clock::now();
   while (!restarts_.empty() && now - restarts_.front() > kRestartWindow) restarts_.pop_front();
   if (restarts_.size() >= kMaxRestarts) {
@@ -342,13 +364,25 @@ void X11EditorView::Restart() {
   if (MayRestart()) restartPending_ = timerRegistered_;
 }
 
+void X11EditorView::FollowVisibility() {
+  if (window_ == nullptr) return;
+  const X11EditorWindow::Visibility now = window_->Poll();
+  if (now == visibility_ || now == X11EditorWindow::Visibility::kUnknown) return;
+  const bool wasHidden = Hidden();
+  visibility_ = now;
+  if (webView_ != nullptr && Hidden() != wasHidden) webView_->SetVisible(!Hidden());
+}
+
 void X11EditorView::OnTimer() {
+  FollowVisibility();
   // A view given up while the plug-in was writing to it has no more descriptor events to tell.
   if (webView_ != nullptr && !webView_->IsConnected()) OnViewEnded();
   if (restartPending_) Restart();
   // Hosts that offer their run loop only to views (through the plug frame) deliver the
   // instance's deferred restarts here while the editor is open.
   instance_.RunDeferredFromUiTimer();
+  // A hidden page is sent no spectrum frames; the first tick after it is shown sends the current one.
+  if (Hidden()) return;
   try {
     plugin_.OnIdleTick();
   } catch (...) {
@@ -373,6 +407,7 @@ v3_result X11EditorView::OnSize(const v3_view_rect* rect) {
   const int32_t height = rect->bottom - rect->top;
   if (width <= 0 || height <= 0) return kResultInvalidArg;
   plugin_.SetEditorSize(width, height);
+  if (window_ != nullptr) window_->Resize(width, height);
   if (webView_ != nullptr) webView_->SetSize(width, height);
   return kResultOk;
 }

@@ -119,6 +119,8 @@ void ProcessWebView::SetSize(int width, int height) {
   Send("size", std::to_string(width) + " " + std::to_string(height));
 }
 
+void ProcessWebView::SetVisible(bool visible) { Send("visible", visible ? "1" : "0"); }
+
 void ProcessWebView::Send(std::string_view verb, std::string_view payload) {
   if (fd_ < 0 || writeClosed_) return;
   const std::string line = EncodeViewLine(verb, payload);

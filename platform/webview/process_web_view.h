@@ -48,6 +48,8 @@ public:
 
   // The new size of the host's window that holds the view.
   void SetSize(int width, int height);
+  // Whether the host shows the window that holds the view; a hidden view draws nothing.
+  void SetVisible(bool visible);
 
   // The socket to watch for reading; -1 once the connection is gone.
   int Fd() const noexcept { return fd_; }

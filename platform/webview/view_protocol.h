@@ -5,6 +5,7 @@
 // page message travels as one line.
 //
 // Plug-in to view:  hello <version> | size <width> <height> | load <html> | script <javascript>
+//                   | visible <1|0>
 // View to plug-in:  hello <version> | ready | loaded | failed <reason> | message <json>
 //
 // Both sides open with hello; a side that reads another version closes the connection. A line

@@ -169,3 +169,13 @@ export async function startDemo(screen, { instances = 1, args = [], bundlePath =
   await demo.line(/^started /);
   return demo;
 }
+
+// The windows shown directly on the screen (children of the root window that are viewable), by id,
+// in stacking order. Without a window manager each program's top-level window is one of them.
+export function shownTopLevels(display) {
+  const run = (...args) => execFileSync('xwininfo', ['-display', display, ...args]).toString();
+  const ids = [...run('-root', '-children').matchAll(/^\s+(0x[0-9a-f]+) /gm)].map((m) => m[1]);
+  return ids.filter((id) => {
+    try { return /Map State: IsViewable/.test(run('-id', id)); } catch { return false; /* gone meanwhile */ }
+  });
+}

@@ -12,6 +12,14 @@
 // closes, so a host that crashes or forgets to close the editor leaves nothing running. A host
 // that is merely busy is waited for: what the page sends meanwhile queues up in order.
 //
+// Inside a parent window it is that window's child, or nothing: when the parent does not exist
+// (any more), or the view's own window is destroyed with it, the view says so with
+// "failed <reason>" and ends; it never shows a window of its own instead.
+//
+// While the plug-in says the view is not visible ("visible 0": the host has hidden its window), the
+// web view is unmapped, so WebKit neither paints nor runs the page's animations and timers at
+// their pace; "visible 1" shows it again.
+//
 // When WebKit's web process ends (a crash, the system reclaiming memory), the view announces that
 // it is ready again, so the plug-in loads its page anew as on opening. A web process that keeps
 // ending gives up the view with "failed <reason>".
@@ -20,7 +28,8 @@
 // accelerated compositing, so that both paths can be measured on one machine.
 //
 // VARDEL_EDITOR_VIEW_GEOMETRY=<file> (tests only) makes the view write, several times a second,
-// the page's element boxes by id as JSON to that file, so a test can aim its pointer at them.
+// the page's element boxes by id as JSON to that file, so a test can aim its pointer at them,
+// with the page's visibility state and how many scripts the view has run so far.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -85,7 +94,7 @@ constexpr const char* kGeometryScript =
     "  }"
     "  const focus = document.activeElement ? document.activeElement.id : '';"
     "  return JSON.stringify({width: innerWidth, height: innerHeight, ratio: devicePixelRatio, focus: focus,"
-    "    boxes: boxes}); })()";
+    "    visibility: document.visibilityState, boxes: boxes}); })()";
 
 struct View {
   int fd = -1;
@@ -96,6 +105,8 @@ struct View {
   bool ownLoadPending = false;
   bool loadFailed = false;
   std::string geometryFile;
+  // Scripts from the plug-in run so far (reported with the geometry).
+  unsigned long long scripts = 0;
   // Encoded lines the socket has not taken yet, oldest first; `sent` bytes of the first are out.
   std::string outgoing;
   std::size_t sent = 0;
@@ -190,11 +201,15 @@ void HandleLine(const std::string& text) {
     g_view.loadFailed = false;
     webkit_web_view_load_html(g_view.web, line->payload.c_str(), nullptr);
   } else if (line->verb == "script") {
+    ++g_view.scripts;
     webkit_web_view_evaluate_javascript(g_view.web, line->payload.data(), static_cast<gssize>(line->payload.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
   } else if (line->verb == "size") {
     int width = 0, height = 0;
     if (std::sscanf(line->payload.c_str(), "%d %d", &width, &height) == 2) Resize(width, height);
+  } else if (line->verb == "visible") {
+    if (line->payload == "0") gtk_widget_hide(GTK_WIDGET(g_view.web));
+    else gtk_widget_show(GTK_WIDGET(g_view.web));
   }
 }
 
@@ -301,7 +316,8 @@ void WriteGeometry(GObject* source, GAsyncResult* result, gpointer) {
   gchar* text = jsc_value_to_string(value);
   const std::string temporary = g_view.geometryFile + ".tmp";
   if (FILE* f = std::fopen(temporary.c_str(), "w")) {
-    std::fputs(text, f);
+    if (text[0] == '{') std::fprintf(f, "{\"scripts\":%llu,%s", g_view.scripts, text + 1);
+    else std::fputs(text, f);
     std::fclose(f);
     std::rename(temporary.c_str(), g_view.geometryFile.c_str());
   }
@@ -392,6 +408,26 @@ const char* ProgramName(const char* argv0) {
   return slash != nullptr ? slash + 1 : argv0;
 }
 
+// Ends the view for a reason the plug-in prints, after the plug-in has read it.
+[[noreturn]] void Fail(const std::string& reason) {
+  SendLine("failed", reason);
+  FlushAndQuit(1);
+}
+
+// The X11 window the plug's window was created in: the parent asked for, or the screen's root
+// when that did not exist (GTK then makes the plug a window of its own).
+Window ActualParent(GtkWidget* plug) {
+  Display* x = gdk_x11_display_get_xdisplay(gtk_widget_get_display(plug));
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  GdkDisplay* display = gtk_widget_get_display(plug);
+  gdk_x11_display_error_trap_push(display);
+  const Status known = XQueryTree(x, GDK_WINDOW_XID(gtk_widget_get_window(plug)), &root, &parent, &children, &count);
+  gdk_x11_display_error_trap_pop_ignored(display);
+  if (children != nullptr) XFree(children);
+  return known != 0 ? parent : root;
+}
+
 int Usage(const char* program) {
   std::fprintf(stderr, "usage: %s --socket-fd <fd> --parent <window id> --size <width>x<height> [--title <text>]\n",
                program);
@@ -438,7 +474,19 @@ int main(int argc, char** argv) {
     g_signal_connect(g_view.window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
                        Quit(0);
                      }), nullptr);
+  } else {
+    // GTK makes a plug whose parent is missing a window of its own: end before it can be shown.
+    gtk_widget_realize(g_view.window);
+    if (ActualParent(g_view.window) != static_cast<Window>(parent)) {
+      char id[24];
+      std::snprintf(id, sizeof id, "0x%llx", parent);
+      Fail(std::string("the window to show the editor in (") + id + ") does not exist");
+    }
   }
+  // A view without its window would run on unseen (the parent's destruction takes the plug with
+  // it; a window manager's close button takes a window of its own).
+  g_signal_connect(g_view.window, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer) { Fail("the editor's window was destroyed"); }), nullptr);
   g_view.web = MakeWebView();
   gtk_container_add(GTK_CONTAINER(g_view.window), GTK_WIDGET(g_view.web));
   Resize(width, height);

@@ -1,10 +1,11 @@
 // The editor view program on a virtual display, with this test playing the plug-in's end of the
-// socket: a host that is busy or answers in another protocol, and a web engine whose process dies.
+// socket: a host that is busy or answers in another protocol, a web engine whose process dies, and
+// a window to embed into that is not there or goes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
-import { markedProcesses, sleep, startDisplay, until } from '../../../editor_window/harness.mjs';
+import { markedProcesses, shownTopLevels, sleep, startDisplay, until } from '../../../editor_window/harness.mjs';
 
 const program = process.env.VARDEL_EDITOR_VIEW_PROGRAM_FILE;
 const protocolVersion = 1;
@@ -33,10 +34,11 @@ function pageShown(name) {
   return shot.count({ x: 0, y: 0, w: shot.width, h: shot.height }, isPageColour) > 100000;
 }
 
-// The view program in a window of its own, and the lines it sends, as the plug-in would see them.
-function startView() {
+// The view program in a window of its own (or inside `parent`), and the lines it sends, as the
+// plug-in would see them.
+function startView({ parent = '0', title = 'view under test' } = {}) {
   const mark = `${process.pid}-${Math.random().toString(36).slice(2)}`;
-  const child = spawn(program, ['--socket-fd', '3', '--parent', '0', '--size', '400x300', '--title', 'view under test'], {
+  const child = spawn(program, ['--socket-fd', '3', '--parent', parent, '--size', '400x300', '--title', title], {
     stdio: ['ignore', 'pipe', 'pipe', 'pipe'],
     env: { ...process.env, DISPLAY: screen.display, VARDEL_TEST_MARK: mark },
   });
@@ -218,5 +220,63 @@ test('a web process that dies three times within a minute ends the view with a r
     await until(() => markedProcesses(view.mark).length === 0, () => `nothing left (${markedProcesses(view.mark)})`);
   } finally {
     await view.end();
+  }
+});
+
+// Watches the screen's top-level windows until stopped: every one that was shown meanwhile.
+function watchTopLevels(display) {
+  const seen = new Set();
+  const timer = setInterval(() => { for (const w of shownTopLevels(display)) seen.add(w); }, 50);
+  return { stop() { clearInterval(timer); for (const w of shownTopLevels(display)) seen.add(w); return [...seen]; } };
+}
+
+test('a view whose window to embed into does not exist says why and ends, without a window of its own', async () => {
+  const before = shownTopLevels(screen.display);
+  const watch = watchTopLevels(screen.display);
+  // Far above any id the display has handed out.
+  const view = startView({ parent: '0x1ffffff0' });
+  try {
+    view.send('hello', String(protocolVersion));
+    const failed = view.lines[await view.line('failed')];
+    assert.match(failed.payload, /^the window to show the editor in \(0x1ffffff0\) does not exist$/);
+    await until(() => view.exit(), 'the view to end');
+    assert.equal(view.exit().code, 1);
+    assert.ok(!view.lines.some((l) => l.verb === 'ready'), 'no view was made');
+    assert.deepEqual(watch.stop(), before, 'no window of the view on the screen at any time');
+  } finally {
+    watch.stop();
+    await view.end();
+  }
+});
+
+test('a view whose window goes with the window it is embedded in says why and ends', async () => {
+  // Another view in a window of its own plays the host: its window holds the view under test.
+  const host = startView({ title: 'embedding host' });
+  let view;
+  try {
+    await host.open();
+    const hostWindow = await until(() => {
+      try {
+        const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^embedding host$'],
+          { env: { ...process.env, DISPLAY: screen.display } }).toString().trim().split('\n');
+        return ids[0] ? `0x${Number(ids[0]).toString(16)}` : null;
+      } catch { return null; }
+    }, 'the embedding window on the screen');
+    view = startView({ parent: hostWindow });
+    await view.open();
+    const before = shownTopLevels(screen.display).filter((w) => Number(w) !== Number(hostWindow));
+    const watch = watchTopLevels(screen.display);
+    process.kill(host.child.pid, 'SIGKILL');
+    const failed = view.lines[await view.line('failed')];
+    assert.equal(failed.payload, "the editor's window was destroyed");
+    await until(() => view.exit(), 'the view to end');
+    assert.equal(view.exit().code, 1);
+    await until(() => markedProcesses(view.mark).length === 0, () => `the view's processes to end (${markedProcesses(view.mark)})`);
+    assert.deepEqual(watch.stop().filter((w) => Number(w) !== Number(hostWindow)), before,
+      'the view never showed a window of its own');
+    assert.doesNotMatch(view.output(), /CRITICAL|assertion/);
+  } finally {
+    await host.end();
+    await view?.end();
   }
 });

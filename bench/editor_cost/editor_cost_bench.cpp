@@ -7,8 +7,15 @@
 // on Xvfb), and with WebKit's accelerated compositing (its default) forced on for comparison.
 //
 // Each case reports cpu_with_frames, cpu_without_frames and cost, in percent of one core. The
-// goal is a cost under 5 % once learning is done. Run it alone: other load on the machine shows up
-// in the numbers.
+// goal is a cost under 5 % once learning is done.
+//
+// EditorShownHidden runs the product's bundle in the test host vardel-editor-demo instead (its own
+// X11 window, its run loop, audio playing through the instance, the editor's window of its own in
+// the host's window) and reports the tree's CPU (without the host's process) while the host's
+// window is shown (cpu_shown_pct) and while the host has hidden it, as a DAW hides a closed
+// plug-in window (cpu_hidden_pct): the goal is under 1 % hidden.
+//
+// Run it alone: other load on the machine shows up in the numbers.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -16,6 +23,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +43,7 @@
 #include "plugin/configuration.h"
 #include "plugin/parameters.h"
 #include "plugin/vardel_orvanthe.h"
+#include "temporary_settings.h"
 
 extern char** environ;
 
@@ -111,10 +120,13 @@ std::map<int, long long> TreeTicks(const std::string& mark) {
   return ticks;
 }
 
-// CPU of the tree between two samples, in percent of one core over `seconds`.
-double TreePercent(const std::map<int, long long>& before, const std::map<int, long long>& after, double seconds) {
+// CPU of the tree between two samples, in percent of one core over `seconds`; `leftOut` is a
+// process not counted.
+double TreePercent(const std::map<int, long long>& before, const std::map<int, long long>& after, double seconds,
+                   int leftOut = 0) {
   long long used = 0;
   for (const auto& [pid, ticks] : after) {
+    if (pid == leftOut) continue;
     const auto it = before.find(pid);
     used += ticks - (it == before.end() ? 0 : it->second);
   }
@@ -246,6 +258,90 @@ BENCHMARK(EditorCost)
     ->Args({2, 0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// The test host with one instance whose editor is open, told what to do through its standard input.
+class DemoHost {
+public:
+  DemoHost(const std::string& display, const std::string& mark) {
+    // A host that has ended shows as a failed write, not as a signal that ends the benchmark.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("GDK_SCALE", "1", 1);
+    ::unsetenv("VARDEL_EDITOR_VIEW_ACCELERATION");
+    ::setenv("VARDEL_COST_MARK", mark.c_str(), 1);
+    int commands[2];
+    if (::pipe(commands) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, commands[0], 0);
+    posix_spawn_file_actions_addclose(&actions, commands[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(VARDEL_EDITOR_DEMO), nullptr};
+    if (::posix_spawn(&pid_, VARDEL_EDITOR_DEMO, &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::unsetenv("VARDEL_COST_MARK");
+    ::close(commands[0]);
+    commands_ = commands[1];
+  }
+  ~DemoHost() {
+    Command("quit");
+    if (commands_ >= 0) ::close(commands_);
+    if (pid_ > 0) {
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  DemoHost(const DemoHost&) = delete;
+  DemoHost& operator=(const DemoHost&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  void Command(const std::string& line) {
+    const std::string text = line + "\n";
+    if (commands_ >= 0 && ::write(commands_, text.data(), text.size()) < 0) {
+      ::close(commands_);
+      commands_ = -1;
+    }
+  }
+
+private:
+  pid_t pid_ = -1;
+  int commands_ = -1;
+};
+
+void EditorShownHidden(benchmark::State& state) {
+  static VirtualDisplay display;
+  if (display.Display().empty()) {
+    state.SkipWithError("Xvfb did not start");
+    return;
+  }
+  for (auto _ : state) {
+    const vardel::bench::TemporarySettings settings;
+    const std::string mark = std::to_string(::getpid()) + "-shown-hidden";
+    DemoHost host(display.Display(), mark);
+    // The page loads and "Auto" learns from the host's test signal (about ten seconds).
+    std::this_thread::sleep_for(14s);
+    const auto measure = [&] {
+      const auto t0 = TreeTicks(mark);
+      const auto c0 = Clock::now();
+      std::this_thread::sleep_for(kMeasure);
+      return TreePercent(t0, TreeTicks(mark), std::chrono::duration<double>(Clock::now() - c0).count(), host.Pid());
+    };
+    const double shown = measure();
+    host.Command("hide 0");
+    std::this_thread::sleep_for(1s);  // the page settles once it is hidden
+    const double hidden = measure();
+    if (!host.Running() || TreeTicks(mark).size() < 2) {
+      state.SkipWithError("the test host or its editor ended");
+      return;
+    }
+    state.counters["cpu_shown_pct"] = shown;
+    state.counters["cpu_hidden_pct"] = hidden;
+    state.counters["processes"] = static_cast<double>(TreeTicks(mark).size() - 1);
+  }
+}
+
+BENCHMARK(EditorShownHidden)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

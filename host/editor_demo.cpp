@@ -360,6 +360,13 @@ public:
     v3_cpp_obj(instance.view)->set_frame(instance.view, nullptr);
     vst3::Release(instance.view);
     instance.view = nullptr;
+    if (instance.socket != 0) {
+      // The socket follows its plugged window now, so that a following open gets a new one.
+      XSync(g_display, False);
+      for (XEvent event;
+           instance.socket != 0 && XCheckTypedWindowEvent(g_display, instance.socket, DestroyNotify, &event);)
+        FollowSockets(event);
+    }
     Say("closed " + std::to_string(instance.index));
   }
 

@@ -382,11 +382,12 @@ void X11EditorView::OnTimer() {
   // instance's deferred restarts here while the editor is open.
   instance_.RunDeferredFromUiTimer();
   // A hidden page is sent no spectrum frames; the first tick after it is shown sends the current one.
-  if (Hidden()) return;
-  try {
-    plugin_.OnIdleTick();
-  } catch (...) {
-    // A frame that cannot be built now is simply not sent; the next tick tries again.
+  if (!Hidden()) {
+    try {
+      plugin_.OnIdleTick();
+    } catch (...) {
+      // A frame that cannot be built now is simply not sent; the next tick tries again.
+    }
   }
 }
 

@@ -9,7 +9,9 @@
 //
 // --socket-parent hands the editor a child window of the instance's window that behaves like a GTK
 // socket (as in Ardour): it adopts the first window that appears inside it and destroys itself when
-// that window goes, printing "socket-destroyed i". The next open makes a new one.
+// that window goes, printing "socket-destroyed i". The next open makes a new one. Like a socket it
+// gives the focus to the window it holds when that asks for it (XEmbed), printing "socket-focus i",
+// and forwards keys to it (command "key i <keysym name>").
 //
 // Every instance's editor opens at the start. Commands on standard input, one per line
 // (i: instance, p: parameter index):
@@ -19,6 +21,7 @@
 //   status                      prints "status views=<n> timers=<n> handlers=<n> fds=<n>"
 //   window i                    prints "window i <id> <width> <height>" of the window the editor is given
 //   hide i | show i             unmaps / maps the instance's window, as a DAW hides its plug-in window
+//   key i <keysym name>         with --socket-parent: a key the socket forwards (press and release)
 //   quit                        (so does the end of standard input)
 // Closing any of its windows (the window manager's close button) quits it as well.
 // What the plug-in asks of the host is printed as it happens: "begin i p", "perform i p value",
@@ -206,6 +209,23 @@ Display* g_display = nullptr;
 // The window manager's close request: a WM_PROTOCOLS client message naming WM_DELETE_WINDOW.
 Atom g_wmProtocols = None;
 Atom g_wmDeleteWindow = None;
+Atom g_xembed = None;
+// XEmbed's messages the socket of --socket-parent sends or answers.
+constexpr long kXEmbedWindowActivate = 1;
+constexpr long kXEmbedRequestFocus = 3;
+constexpr long kXEmbedFocusIn = 4;
+
+void SendXEmbed(Window to, long message, long detail) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = to;
+  event.xclient.message_type = g_xembed;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = message;
+  event.xclient.data.l[2] = detail;
+  XSendEvent(g_display, to, False, NoEventMask, &event);
+}
 
 v3_result V3_API PlugFrame::Query(void* self, const v3_tuid iid, void** obj) {
   RunLoop* runLoop = OwnerOf<PlugFrame>(self)->runLoop;
@@ -422,6 +442,21 @@ public:
       else XMapWindow(g_display, instance.window);
       XSync(g_display, False);
       Say((op == "hide" ? "hidden " : "shown ") + std::to_string(i));
+    } else if (op == "key" && instance.plugged != 0) {
+      std::string name;
+      in >> name;
+      XEvent event{};
+      event.xkey.window = instance.plugged;
+      event.xkey.root = DefaultRootWindow(g_display);
+      event.xkey.time = CurrentTime;
+      event.xkey.same_screen = True;
+      event.xkey.keycode = XKeysymToKeycode(g_display, XStringToKeysym(name.c_str()));
+      for (const int type : {KeyPress, KeyRelease}) {
+        event.xkey.type = type;
+        XSendEvent(g_display, instance.plugged, False, NoEventMask, &event);
+      }
+      XSync(g_display, False);
+      Say("key " + std::to_string(i));
     } else {
       Say("error " + line);
     }
@@ -509,6 +544,13 @@ private:
       } else if (event.type == DestroyNotify && event.xdestroywindow.event == instance->socket &&
                  event.xdestroywindow.window == instance->plugged) {
         DestroySocket(*instance);
+      } else if (event.type == ClientMessage && event.xclient.window == instance->socket &&
+                 event.xclient.message_type == g_xembed && event.xclient.data.l[1] == kXEmbedRequestFocus &&
+                 instance->plugged != 0) {
+        SendXEmbed(instance->plugged, kXEmbedWindowActivate, 0);
+        SendXEmbed(instance->plugged, kXEmbedFocusIn, 0);
+        XFlush(g_display);
+        Say("socket-focus " + std::to_string(instance->index));
       }
     }
   }
@@ -562,6 +604,7 @@ int main(int argc, char** argv) {
   }
   g_wmProtocols = XInternAtom(g_display, "WM_PROTOCOLS", False);
   g_wmDeleteWindow = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
+  g_xembed = XInternAtom(g_display, "_XEMBED", False);
   int status = 0;
   try {
     Demo demo(bundle, instances, runLoopInFrame, runLoopInContext, socketParent);

@@ -7,6 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import path from 'node:path';
 import { markedProcesses, shownTopLevels, sleep, startDemo, startDisplay, until } from '../../../editor_window/harness.mjs';
 
 let screen;
@@ -105,6 +106,19 @@ test('inside a host window that behaves like a GTK socket, the editor outlives e
           await assertUnchanged(c.name);
         });
       }
+
+      await t.test('keys the socket forwards to the window it holds reach the page of a view started again',
+        async () => {
+          const save = await host.box('savePreset');
+          screen.xdotool('mousemove', Math.round(save.cx), Math.round(save.cy), 'click', '1');
+          await until(() => host.geometry()?.focus === 'presetName', 'the name field to take the keyboard');
+          // The page's focus asks the socket for the keyboard, as a GTK socket needs before it forwards keys.
+          await host.line(/^socket-focus 0$/, opened);
+          for (const key of ['v', 'x', 'Return']) await host.ask(`key 0 ${key}`, /^key 0$/);
+          const file = path.join(host.settings, 'VardelOrvanthe', 'vx.fxp');
+          await until(() => fs.existsSync(file), () => `${file} saved with the forwarded keys`);
+          await assertUnchanged('keys');
+        });
 
       await t.test('at the restart limit the window stays, empty, until the editor is closed', async () => {
         for (let k = 0; k < 5 && !/ is not started again /.test(host.stderr()); ++k) {

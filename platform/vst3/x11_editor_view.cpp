@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/vst3/editor_view.h"
 #include "platform/vst3/plugin_instance.h"
@@ -121,8 +122,10 @@ private:
   // Starts a view program into the host's window and hands it to the plug-in.
   bool StartView(std::string& error);
   void StopWatchingSocket();
-  // A view has ended that nobody closed: says why and starts another, if it may.
+  // A view has ended that nobody closed: starts another, if it may.
   void OnViewEnded();
+  // Says why each ended view ended, once its program has been reaped; none is waited for.
+  void ReportEndedViews();
   // Whether another view may be started now; counts it when it may.
   bool MayRestart();
   void Restart();
@@ -139,6 +142,8 @@ private:
   v3_plugin_frame** frame_ = nullptr;
   v3_run_loop** runLoop_ = nullptr;
   std::unique_ptr<webview::ProcessWebView> webView_;
+  // Views that ended unasked (or were given up) and whose programs are not reaped yet.
+  std::vector<std::unique_ptr<webview::ProcessWebView>> ending_;
   std::uint64_t parent_ = 0;  // the host's window while attached
   bool watchingSocket_ = false;
   bool timerRegistered_ = false;
@@ -291,7 +296,10 @@ v3_result X11EditorView::Removed() {
     timerRegistered_ = false;
   }
   plugin_.DetachEditor(webView_.get());
-  webView_.reset();  // closes the socket: the view program ends
+  webView_.reset();  // closes the socket and ends the view program
+  // Nothing ticks for the ended views any more: they end now.
+  for (auto& view : ending_) view->EndNow();
+  ReportEndedViews();
   if (runLoop_ != nullptr) vst3::Release(runLoop_);
   runLoop_ = nullptr;
   parent_ = 0;
@@ -309,9 +317,10 @@ void X11EditorView::OnViewEnded() {
   // The view program has gone without being asked to (or was given up for not reading): the
   // host's window is empty now.
   StopWatchingSocket();
-  std::fprintf(stderr, "%s: the editor view has closed: %s\n", LogName().c_str(), webView_->ExitReason().c_str());
   plugin_.DetachEditor(webView_.get());
-  webView_.reset();
+  // Its descriptor stays open until the view is destroyed, after the run loop has let go of it.
+  ending_.push_back(std::move(webView_));
+  ReportEndedViews();
   if (!MayRestart()) return;
   // Started from the timer rather than from inside the host's descriptor callback, which some
   // run loops do not expect to change their set of descriptors.
@@ -342,9 +351,22 @@ void X11EditorView::Restart() {
   if (MayRestart()) restartPending_ = timerRegistered_;
 }
 
+void X11EditorView::ReportEndedViews() {
+  std::erase_if(ending_, [](const std::unique_ptr<webview::ProcessWebView>& view) {
+    view->OnTick();
+    if (!view->HasEnded()) return false;
+    std::fprintf(stderr, "%s: the editor view has closed: %s\n", LogName().c_str(), view->ExitReason().c_str());
+    return true;
+  });
+}
+
 void X11EditorView::OnTimer() {
-  // A view given up while the plug-in was writing to it has no more descriptor events to tell.
-  if (webView_ != nullptr && !webView_->IsConnected()) OnViewEnded();
+  if (webView_ != nullptr) {
+    webView_->OnTick();
+    // A view given up here, or while the plug-in was writing to it, is let go of here at the latest.
+    if (!webView_->IsConnected()) OnViewEnded();
+  }
+  if (!ending_.empty()) ReportEndedViews();
   if (restartPending_) Restart();
   // Hosts that offer their run loop only to views (through the plug frame) deliver the
   // instance's deferred restarts here while the editor is open.

@@ -127,6 +127,19 @@ test('the host answers at once while its view is stopped, given up, ended, resta
       host.send('close 0');
       assert.equal((await ask()).status, closed, 'nothing left of the views once closed');
       assert.deepEqual(zombies(host), []);
+
+      // Closed while its view is stopped: the close kills it, at once.
+      host.send('open 0');
+      await until(() => views(host).length === 1, 'a view after opening again');
+      const [stopped] = views(host);
+      process.kill(stopped, 'SIGSTOP');
+      await sleep(500);
+      host.send('close 0');
+      const answer = await ask();
+      t.diagnostic(`closing with the view stopped: status answered after ${answer.ms.toFixed(1)} ms`);
+      assert.ok(answer.ms < kPromptAnswerMs, `the close and the status answered within ${kPromptAnswerMs} ms (${answer.ms.toFixed(0)} ms)`);
+      assert.equal(answer.status, closed);
+      assert.deepEqual(children(host).filter((c) => c.pid === stopped), [], 'the stopped view killed and reaped');
       await until(() => markedProcesses(host.mark).every((pid) => pid === host.child.pid),
         () => `every view program and WebKit process to end (${markedProcesses(host.mark)})`);
       assert.deepEqual(host.lines.filter((l) => /^bad-fd /.test(l)), [], 'no descriptor closed while the run loop watched it');

@@ -304,8 +304,8 @@ TEST_F(ProcessWebViewTest, AViewThatReadsNothingForAWhileIsGivenUpFromATick) {
   EXPECT_TRUE(view->IsConnected()) << "it read again in time";
 
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  const auto refused = std::chrono::steady_clock::now();  // the socket refuses from within fill()
   fill();
-  const auto refused = std::chrono::steady_clock::now();
   while (view->IsConnected() && std::chrono::steady_clock::now() - refused < 5s) {
     Timed([&] { view->OnTick(); });
     std::this_thread::sleep_for(10ms);

@@ -126,7 +126,7 @@ void ProcessWebView::EvaluateDroppableJavaScript(std::string_view script) {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       break;
     } else {
-      writeClosed_ = true;  // as in Flush
+      CloseWriting();
       return;
     }
   }
@@ -175,12 +175,7 @@ void ProcessWebView::Flush() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    // The view has closed its end: what it sent before still waits to be read, and the read
-    // side then finds the end of the stream.
-    writeClosed_ = true;
-    outgoing_.clear();
-    sent_ = 0;
-    refusedSince_.reset();
+    CloseWriting();
     return;
   }
   if (sent_ == outgoing_.size()) {
@@ -188,6 +183,15 @@ void ProcessWebView::Flush() {
     sent_ = 0;
   }
   NoteWrite(progress, QueuedBytes() > 0);
+}
+
+void ProcessWebView::CloseWriting() {
+  // The view has closed its end: what it sent before still waits to be read, and the read side
+  // then finds the end of the stream. Nothing waits for it any more.
+  writeClosed_ = true;
+  outgoing_ = std::string();
+  sent_ = 0;
+  refusedSince_.reset();
 }
 
 void ProcessWebView::NoteWrite(bool progress, bool refused) {

@@ -101,6 +101,8 @@ private:
   void Flush();
   // Notes whether the socket made progress; a view that keeps refusing is given up from a tick.
   void NoteWrite(bool progress, bool refused);
+  // The socket refused a write for good (the view closed its end).
+  void CloseWriting();
   void Dispatch(const ViewLine& line);
   // Ends the connection: shuts the socket down (the program sees its end) and tells the listener.
   // A view given up (a reason given) is killed at once, one that ended its side after exitGrace.

@@ -124,7 +124,7 @@ private:
   void StopWatchingSocket();
   // A view has ended that nobody closed: starts another, if it may.
   void OnViewEnded();
-  // Says why each ended view ended, once its program has been reaped; none is waited for.
+  // Reaps the ended views' programs that have ended, without waiting, and says why each ended.
   void ReportEndedViews();
   // Whether another view may be started now; counts it when it may.
   bool MayRestart();
@@ -258,6 +258,14 @@ v3_result X11EditorView::Attached(void* parent, const char* type) {
   }
   auto** timer = reinterpret_cast<v3_timer_handler**>(&timerHandler_);
   timerRegistered_ = Vtbl(runLoop_)->register_timer(runLoop_, timer, plugin_.IdlePeriodMs()) == kResultOk;
+  if (!timerRegistered_) {
+    // Only the timer writes what the view could not take at once (the page itself is larger than
+    // a socket holds): without it the editor would stay blank.
+    std::fprintf(stderr, "%s: the host's run loop refused the editor a timer; no editor is shown.\n",
+                 LogName().c_str());
+    Removed();
+    return kResultFalse;
+  }
   return kResultOk;
 }
 

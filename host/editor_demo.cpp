@@ -26,11 +26,14 @@
 // Closing any of its windows (the window manager's close button) quits it as well.
 // What the plug-in asks of the host is printed as it happens: "begin i p", "perform i p value",
 // "end i p", "resize i width height", "restart i flags", and "opened i" / "open-failed i".
+// "bad-fd <fd>" says that a descriptor the run loop watches was closed (or is now another file)
+// before the plug-in unregistered it: a select()-based host would fail on it.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +99,8 @@ public:
   struct Handler {
     v3_event_handler** handler;
     int fd;
+    struct stat file;  // what fd named when it was registered
+    bool reported = false;
   };
   struct Timer {
     v3_timer_handler** handler;
@@ -109,20 +114,36 @@ public:
   std::vector<Handler> handlers;
   std::vector<Timer> timers;
 
+  // Whether the handler's descriptor still names the file it was registered with; says so once
+  // when it does not.
+  static bool StillOpen(Handler& handler) {
+    struct stat now {};
+    const bool same =
+        ::fstat(handler.fd, &now) == 0 && now.st_dev == handler.file.st_dev && now.st_ino == handler.file.st_ino;
+    if (!same && !handler.reported) {
+      handler.reported = true;
+      Say("bad-fd " + std::to_string(handler.fd));
+    }
+    return same;
+  }
+
 private:
   static v3_result V3_API Query(void* self, const v3_tuid iid, void** obj) {
     return Answer(self, iid, v3_run_loop_iid, nullptr, obj);
   }
   static v3_result V3_API Register(void* self, v3_event_handler** handler, int fd) {
     if (handler == nullptr || fd < 0) return vst3::kResultInvalidArg;
+    Handler added{handler, fd, {}};
+    if (::fstat(fd, &added.file) != 0) return vst3::kResultInvalidArg;
     vst3::AddRef(handler);
-    OwnerOf<RunLoop>(self)->handlers.push_back({handler, fd});
+    OwnerOf<RunLoop>(self)->handlers.push_back(added);
     return vst3::kResultOk;
   }
   static v3_result V3_API Unregister(void* self, v3_event_handler** handler) {
     auto& list = OwnerOf<RunLoop>(self)->handlers;
     const auto it = std::find_if(list.begin(), list.end(), [&](const Handler& h) { return h.handler == handler; });
     if (it == list.end()) return vst3::kResultInvalidArg;
+    StillOpen(*it);
     list.erase(it);
     vst3::Release(handler);
     return vst3::kResultOk;
@@ -495,7 +516,10 @@ public:
       std::vector<pollfd> fds;
       fds.push_back({ConnectionNumber(g_display), POLLIN, 0});
       fds.push_back({stdinOpen ? 0 : -1, POLLIN, 0});
-      for (const auto& handler : loop_.handlers) fds.push_back({handler.fd, POLLIN, 0});
+      for (auto& handler : loop_.handlers) {
+        RunLoop::StillOpen(handler);
+        fds.push_back({handler.fd, POLLIN, 0});
+      }
       auto wait = std::chrono::milliseconds(100);
       for (const auto& timer : loop_.timers)
         wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(timer.next - Clock::now()));

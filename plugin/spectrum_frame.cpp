@@ -96,7 +96,8 @@ void VardelOrvanthe::SendSpectrumFrame() {
     frame.out[i] = SpectrumLevelDb(inside ? outputSpectrumPublished.Load(bin) : 0.0);
   }
   const std::string text = WriteSpectrumFrame(frame, method);
-  SendArbitraryMessageToPage(kMsgTagSpectrumFrame, static_cast<std::int32_t>(text.size()), text.data());
+  // The next tick sends a newer frame: one the view cannot take now is not worth holding.
+  SendDroppableMessageToPage(kMsgTagSpectrumFrame, static_cast<std::int32_t>(text.size()), text.data());
 }
 
 void VardelOrvanthe::CatchUpOutputSpectrum() {

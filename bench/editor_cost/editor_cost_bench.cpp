@@ -177,11 +177,12 @@ public:
         nextBlock_ += blockPeriod;
         if (nextBlock_ < now) nextBlock_ = now + blockPeriod;
       }
-      if (frames && now >= nextTick_) {
-        plugin_->OnIdleTick();
+      if (now >= nextTick_) {
+        view_->OnTick();  // the editor's timer serves the view as well
+        if (frames) plugin_->OnIdleTick();
         nextTick_ = now + tickPeriod;
       }
-      const auto next = std::min(nextBlock_, frames ? nextTick_ : end);
+      const auto next = std::min(nextBlock_, nextTick_);
       const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
       pollfd p{view_->Fd(), POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(std::max<long long>(wait, 0))) > 0) view_->OnReadable();

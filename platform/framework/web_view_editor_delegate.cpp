@@ -71,9 +71,11 @@ void WebViewEditorDelegate::LoadHtml(std::string_view html) {
   if (webView_) webView_->LoadHtml(html);
 }
 
-void WebViewEditorDelegate::SendScript(std::string_view format, std::initializer_list<FormatArg> args) {
+void WebViewEditorDelegate::SendScript(std::string_view format, std::initializer_list<FormatArg> args, bool droppable) {
   if (!webView_) return;
-  webView_->EvaluateJavaScript(Formatted(kMaxScriptLength, format, args));
+  const std::string script = Formatted(kMaxScriptLength, format, args);
+  if (droppable) webView_->EvaluateDroppableJavaScript(script);
+  else webView_->EvaluateJavaScript(script);
 }
 
 void WebViewEditorDelegate::SendParamValueToPage(std::int32_t paramIdx, bool valueIsNormalised, double value) {
@@ -100,11 +102,20 @@ void WebViewEditorDelegate::SendControlMessageToPage(std::int32_t ctrlTag, std::
 }
 
 void WebViewEditorDelegate::SendArbitraryMessageToPage(std::int32_t msgTag, std::int32_t dataSize, const void* data) {
+  SendMessageScript(msgTag, dataSize, data, false);
+}
+
+void WebViewEditorDelegate::SendDroppableMessageToPage(std::int32_t msgTag, std::int32_t dataSize, const void* data) {
+  SendMessageScript(msgTag, dataSize, data, true);
+}
+
+void WebViewEditorDelegate::SendMessageScript(std::int32_t msgTag, std::int32_t dataSize, const void* data,
+                                              bool droppable) {
   if (!webView_) return;
   const auto bytes = DataBytes(dataSize, data);
   const std::string text = Base64Encode(bytes);
   const auto bufferSize = Base64BufferSize(static_cast<std::int64_t>(bytes.size()));
-  SendScript("SAMFD(%i, %lu, \"%s\")", {msgTag, static_cast<unsigned long>(bufferSize), text});
+  SendScript("SAMFD(%i, %lu, \"%s\")", {msgTag, static_cast<unsigned long>(bufferSize), text}, droppable);
 }
 
 void WebViewEditorDelegate::SendMidiMessageToPage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {

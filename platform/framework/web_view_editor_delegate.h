@@ -47,6 +47,9 @@ public:
   void SendControlMessageToPage(std::int32_t ctrlTag, std::int32_t msgTag, std::int32_t dataSize,
                                 const void* data) override;
   void SendArbitraryMessageToPage(std::int32_t msgTag, std::int32_t dataSize, const void* data) override;
+  // The same script for a message that the next of its kind replaces (a spectrum frame): a view
+  // that cannot take it at once drops it instead of holding it, and the page simply sees the next.
+  void SendDroppableMessageToPage(std::int32_t msgTag, std::int32_t dataSize, const void* data);
   void SendMidiMessageToPage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
   // ---- Receivers.
@@ -85,7 +88,8 @@ protected:
   virtual void SendMidiMessageFromEditor(std::uint8_t /*status*/, std::uint8_t /*data1*/, std::uint8_t /*data2*/) {}
 
 private:
-  void SendScript(std::string_view format, std::initializer_list<FormatArg> args);
+  void SendScript(std::string_view format, std::initializer_list<FormatArg> args, bool droppable = false);
+  void SendMessageScript(std::int32_t msgTag, std::int32_t dataSize, const void* data, bool droppable);
 
   webview::WebView* webView_ = nullptr;
   float displayScale_ = 1.0f;

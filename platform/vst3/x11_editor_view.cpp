@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/vst3/editor_view.h"
 #include "platform/vst3/plugin_instance.h"
@@ -123,8 +124,10 @@ private:
   // Starts a view program into the host's window and hands it to the plug-in.
   bool StartView(std::string& error);
   void StopWatchingSocket();
-  // A view has ended that nobody closed: says why and starts another, if it may.
+  // A view has ended that nobody closed: starts another, if it may.
   void OnViewEnded();
+  // Reaps the ended views' programs that have ended, without waiting, and says why each ended.
+  void ReportEndedViews();
   // Whether another view may be started now; counts it when it may.
   bool MayRestart();
   void Restart();
@@ -147,6 +150,8 @@ private:
   std::unique_ptr<X11EditorWindow> window_;  // while attached
   X11EditorWindow::Visibility visibility_ = X11EditorWindow::Visibility::kUnknown;
   std::unique_ptr<webview::ProcessWebView> webView_;
+  // Views that ended unasked (or were given up) and whose programs are not reaped yet.
+  std::vector<std::unique_ptr<webview::ProcessWebView>> ending_;
   std::uint64_t parent_ = 0;  // the host's window while attached
   bool watchingSocket_ = false;
   bool timerRegistered_ = false;
@@ -266,6 +271,14 @@ v3_result X11EditorView::Attached(void* parent, const char* type) {
   }
   auto** timer = reinterpret_cast<v3_timer_handler**>(&timerHandler_);
   timerRegistered_ = Vtbl(runLoop_)->register_timer(runLoop_, timer, plugin_.IdlePeriodMs()) == kResultOk;
+  if (!timerRegistered_) {
+    // Only the timer writes what the view could not take at once (the page itself is larger than
+    // a socket holds): without it the editor would stay blank.
+    std::fprintf(stderr, "%s: the host's run loop refused the editor a timer; no editor is shown.\n",
+                 LogName().c_str());
+    Removed();
+    return kResultFalse;
+  }
   return kResultOk;
 }
 
@@ -305,7 +318,11 @@ v3_result X11EditorView::Removed() {
     timerRegistered_ = false;
   }
   plugin_.DetachEditor(webView_.get());
-  webView_.reset();  // closes the socket: the view program ends
+  webView_.reset();  // closes the socket and ends the view program
+  // Nothing ticks for the ended views any more: they end now.
+  for (auto& view : ending_) view->EndNow();
+  ReportEndedViews();
+  // Only now that no view program is left in it.
   window_.reset();
   if (runLoop_ != nullptr) vst3::Release(runLoop_);
   runLoop_ = nullptr;
@@ -324,9 +341,10 @@ void X11EditorView::OnViewEnded() {
   // The view program has gone without being asked to (or was given up for not reading): the
   // host's window is empty now.
   StopWatchingSocket();
-  std::fprintf(stderr, "%s: the editor view has closed: %s\n", LogName().c_str(), webView_->ExitReason().c_str());
   plugin_.DetachEditor(webView_.get());
-  webView_.reset();
+  // Its descriptor stays open until the view is destroyed, after the run loop has let go of it.
+  ending_.push_back(std::move(webView_));
+  ReportEndedViews();
   if (!MayRestart()) return;
   // Started from the timer rather than from inside the host's descriptor callback, which some
   // run loops do not expect to change their set of descriptors.
@@ -373,10 +391,23 @@ void X11EditorView::FollowVisibility() {
   if (webView_ != nullptr && Hidden() != wasHidden) webView_->SetVisible(!Hidden());
 }
 
+void X11EditorView::ReportEndedViews() {
+  std::erase_if(ending_, [](const std::unique_ptr<webview::ProcessWebView>& view) {
+    view->OnTick();
+    if (!view->HasEnded()) return false;
+    std::fprintf(stderr, "%s: the editor view has closed: %s\n", LogName().c_str(), view->ExitReason().c_str());
+    return true;
+  });
+}
+
 void X11EditorView::OnTimer() {
   FollowVisibility();
-  // A view given up while the plug-in was writing to it has no more descriptor events to tell.
-  if (webView_ != nullptr && !webView_->IsConnected()) OnViewEnded();
+  if (webView_ != nullptr) {
+    webView_->OnTick();
+    // A view given up here, or while the plug-in was writing to it, is let go of here at the latest.
+    if (!webView_->IsConnected()) OnViewEnded();
+  }
+  if (!ending_.empty()) ReportEndedViews();
   if (restartPending_) Restart();
   // Hosts that offer their run loop only to views (through the plug frame) deliver the
   // instance's deferred restarts here while the editor is open.

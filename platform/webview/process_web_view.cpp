@@ -9,9 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "platform/webview/default_signals_spawn.h"
@@ -23,10 +21,9 @@ namespace {
 
 // Page messages are small; anything near this is not from our page.
 constexpr std::size_t kMaxIncomingLineBytes = std::size_t{1} << 20;
-// How long the UI thread waits for a view that has stopped reading before giving it up.
-constexpr int kSendTimeoutMs = 5000;
-// How long a closing view may take to end before it is killed.
-constexpr auto kExitGrace = std::chrono::milliseconds(2000);
+// What waits for a view that does not read. The page is about 700 kB and a busy page takes a few
+// kB a second more; a view this far behind is not coming back.
+constexpr std::size_t kMaxQueuedBytes = std::size_t{16} << 20;
 // The descriptor the view program finds its end of the socket on.
 constexpr int kViewSocketFd = 3;
 
@@ -89,19 +86,25 @@ std::unique_ptr<ProcessWebView> ProcessWebView::Start(const ViewProcessOptions& 
     return fail(SystemError(options.program.c_str(), spawned));
   }
   ::fcntl(sv[0], F_SETFL, ::fcntl(sv[0], F_GETFL) | O_NONBLOCK);
-  std::unique_ptr<ProcessWebView> view(new ProcessWebView(sv[0], pid));
+  std::unique_ptr<ProcessWebView> view(new ProcessWebView(sv[0], pid, options));
   view->Send("hello", std::to_string(kViewProtocolVersion));
   return view;
 }
 
-ProcessWebView::ProcessWebView(int fd, pid_t pid) : fd_(fd), pid_(pid), reader_(kMaxIncomingLineBytes) {}
+ProcessWebView::ProcessWebView(int fd, pid_t pid, const ViewProcessOptions& options)
+    : fd_(fd),
+      pid_(pid),
+      giveUpAfter_(options.giveUpAfter),
+      exitGrace_(options.exitGrace),
+      reader_(kMaxIncomingLineBytes) {}
 
 ProcessWebView::~ProcessWebView() {
   if (listener_) listener_->OnWebViewDestroyed();
   listener_ = nullptr;
-  if (fd_ >= 0) ::close(fd_);
+  connected_ = false;
+  ::close(fd_);
   fd_ = -1;
-  Reap();
+  EndNow();
 }
 
 void ProcessWebView::EvaluateJavaScript(std::string_view script) {
@@ -109,8 +112,34 @@ void ProcessWebView::EvaluateJavaScript(std::string_view script) {
   Send("script", script);
 }
 
+void ProcessWebView::EvaluateDroppableJavaScript(std::string_view script) {
+  // Behind lines that wait it would only be late, and ahead of them out of order.
+  if (loading_ || !connected_ || writeClosed_ || QueuedBytes() > 0) return;
+  const std::string line = EncodeViewLine("script", script);
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::send(fd_, line.data() + done, line.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else {
+      CloseWriting();
+      return;
+    }
+  }
+  // What the socket took of the line must be followed by the rest, or the stream breaks.
+  if (done > 0 && done < line.size()) {
+    outgoing_.assign(line, done);
+    sent_ = 0;
+  }
+  NoteWrite(done > 0, done < line.size());
+}
+
 void ProcessWebView::LoadHtml(std::string_view html) {
-  if (fd_ < 0) return;
+  if (!connected_) return;
   loading_ = true;
   Send("load", html);
 }
@@ -122,38 +151,74 @@ void ProcessWebView::SetSize(int width, int height) {
 void ProcessWebView::SetVisible(bool visible) { Send("visible", visible ? "1" : "0"); }
 
 void ProcessWebView::Send(std::string_view verb, std::string_view payload) {
-  if (fd_ < 0 || writeClosed_) return;
+  if (!connected_ || writeClosed_) return;
   const std::string line = EncodeViewLine(verb, payload);
-  std::size_t done = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
-  while (done < line.size()) {
-    const ssize_t n = ::send(fd_, line.data() + done, line.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (QueuedBytes() + line.size() > kMaxQueuedBytes) {
+    Disconnect("the editor view stopped reading");
+    return;
+  }
+  if (sent_ > 0 && sent_ >= outgoing_.size() / 2) {
+    outgoing_.erase(0, sent_);
+    sent_ = 0;
+  }
+  outgoing_ += line;
+  Flush();
+}
+
+void ProcessWebView::Flush() {
+  if (!connected_ || writeClosed_ || QueuedBytes() == 0) return;
+  bool progress = false;
+  while (sent_ < outgoing_.size()) {
+    const ssize_t n = ::send(fd_, outgoing_.data() + sent_, outgoing_.size() - sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
-      done += static_cast<std::size_t>(n);
+      sent_ += static_cast<std::size_t>(n);
+      progress = true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() > 0) {
-        pollfd p{fd_, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (ready > 0 || (ready < 0 && errno == EINTR)) continue;  // the next send tells what happened
-      }
-      Disconnect("the editor view stopped reading");
-      return;
-    }
-    // The view has closed its end: what it sent before still waits to be read, and the read
-    // side then finds the end of the stream.
-    writeClosed_ = true;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    CloseWriting();
     return;
   }
+  if (sent_ == outgoing_.size()) {
+    outgoing_.clear();
+    sent_ = 0;
+  }
+  NoteWrite(progress, QueuedBytes() > 0);
+}
+
+void ProcessWebView::CloseWriting() {
+  // The view has closed its end: what it sent before still waits to be read, and the read side
+  // then finds the end of the stream. Nothing waits for it any more.
+  writeClosed_ = true;
+  outgoing_ = std::string();
+  sent_ = 0;
+  refusedSince_.reset();
+}
+
+void ProcessWebView::NoteWrite(bool progress, bool refused) {
+  if (!refused) refusedSince_.reset();
+  else if (progress || !refusedSince_) refusedSince_ = Clock::now();
+}
+
+void ProcessWebView::OnTick() {
+  if (!connected_) {
+    PollEnd();
+    return;
+  }
+  Flush();
+  if (refusedSince_ && QueuedBytes() == 0 && !writeClosed_) {
+    // Only a frame was refused, and none has been tried since: ask the socket itself.
+    pollfd p{fd_, POLLOUT, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) != 0) refusedSince_.reset();
+  }
+  if (refusedSince_ && Clock::now() - *refusedSince_ >= giveUpAfter_) Disconnect("the editor view stopped reading");
 }
 
 void ProcessWebView::OnReadable() {
   bool ended = false;
   char buffer[65536];
-  while (fd_ >= 0) {
+  while (connected_) {
     const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n > 0) {
       reader_.Append(std::string_view(buffer, static_cast<std::size_t>(n)));
@@ -164,7 +229,7 @@ void ProcessWebView::OnReadable() {
     ended = true;  // end of stream or a broken connection
     break;
   }
-  while (fd_ >= 0) {
+  while (connected_) {
     const auto line = reader_.NextLine();
     if (!line) break;
     const auto decoded = DecodeViewLine(*line);
@@ -174,7 +239,8 @@ void ProcessWebView::OnReadable() {
     }
     Dispatch(*decoded);
   }
-  if (ended && fd_ >= 0) Disconnect("");
+  if (ended && connected_) Disconnect("");
+  Flush();  // a view that speaks may read again
 }
 
 void ProcessWebView::Dispatch(const ViewLine& line) {
@@ -206,16 +272,60 @@ void ProcessWebView::Dispatch(const ViewLine& line) {
 }
 
 void ProcessWebView::Disconnect(std::string reason) {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
+  if (!connected_) return;
+  connected_ = false;
+  // Shut down, not closed: the owner's run loop may still watch the descriptor until the owner
+  // unregisters it, and a closed number could meanwhile be another's. The program reads its end.
+  ::shutdown(fd_, SHUT_RDWR);
   loading_ = false;
-  const std::optional<int> status = Reap();
-  exitReason_ = reason.empty() ? EndReason(status) : std::move(reason);
+  outgoing_ = std::string();
+  sent_ = 0;
+  refusedSince_.reset();
+  givenUpReason_ = std::move(reason);
+  // A view given up does not end by itself (it reads nothing); one that closed its end should.
+  killAt_ = Clock::now() + (givenUpReason_.empty() ? exitGrace_ : std::chrono::milliseconds(0));
+  PollEnd();
   if (WebViewListener* listener = listener_) {
     listener_ = nullptr;
     listener->OnWebViewDestroyed();
   }
+}
+
+void ProcessWebView::PollEnd() {
+  if (connected_ || reaped_ || pid_ <= 0) return;
+  int status = 0;
+  pid_t done = 0;
+  while ((done = ::waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (done == 0) {
+    if (!killed_ && Clock::now() >= killAt_) {
+      ::kill(pid_, SIGKILL);
+      killed_ = true;
+    }
+    return;  // reaped on a later tick
+  }
+  // Anything else is ECHILD: the process is gone and its status with it.
+  Reaped(done == pid_ ? std::optional<int>(status) : std::nullopt);
+}
+
+void ProcessWebView::EndNow() {
+  if (reaped_ || pid_ <= 0) return;
+  int status = 0;
+  pid_t done = 0;
+  while ((done = ::waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (done == 0) {
+    ::kill(pid_, SIGKILL);
+    killed_ = true;
+    while ((done = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    }
+  }
+  Reaped(done == pid_ ? std::optional<int>(status) : std::nullopt);
+}
+
+void ProcessWebView::Reaped(std::optional<int> status) {
+  reaped_ = true;
+  exitReason_ = givenUpReason_.empty() ? EndReason(status) : givenUpReason_;
 }
 
 std::string ProcessWebView::EndReason(std::optional<int> status) const {
@@ -235,29 +345,6 @@ std::string ProcessWebView::EndReason(std::optional<int> status) const {
   }
   if (!lastFailure_.empty()) reason += " after reporting: " + lastFailure_;
   return reason;
-}
-
-std::optional<int> ProcessWebView::Reap() {
-  if (pid_ <= 0 || reaped_) return std::nullopt;
-  reaped_ = true;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
-  pid_t done = 0;
-  for (;;) {
-    done = ::waitpid(pid_, &status, WNOHANG);
-    if (done < 0 && errno == EINTR) continue;
-    if (done != 0 || std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (done == 0) {
-    ::kill(pid_, SIGKILL);
-    killed_ = true;
-    while ((done = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
-    }
-  }
-  // Anything else is ECHILD: the process is gone and its status with it.
-  if (done == pid_) return status;
-  return std::nullopt;
 }
 
 }  // namespace vardel::webview

@@ -12,6 +12,13 @@ void RecordingWebView::EvaluateJavaScript(std::string_view script) {
     return;
   }
   scripts_.emplace_back(script);
+  droppable_.push_back(false);
+}
+
+void RecordingWebView::EvaluateDroppableJavaScript(std::string_view script) {
+  const std::size_t before = scripts_.size();
+  EvaluateJavaScript(script);
+  if (scripts_.size() > before) droppable_.back() = true;
 }
 
 void RecordingWebView::LoadHtml(std::string_view html) {

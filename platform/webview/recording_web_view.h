@@ -25,6 +25,8 @@ public:
   RecordingWebView& operator=(const RecordingWebView&) = delete;
 
   void EvaluateJavaScript(std::string_view script) override;
+  // Kept like any script (this view never has to drop one), and marked as droppable.
+  void EvaluateDroppableJavaScript(std::string_view script) override;
   void LoadHtml(std::string_view html) override;
   void SetListener(WebViewListener* listener) override { listener_ = listener; }
 
@@ -38,13 +40,19 @@ public:
   const std::vector<std::string>& Scripts() const noexcept { return scripts_; }
   const std::vector<std::string>& LoadedDocuments() const noexcept { return documents_; }
   std::size_t DroppedScriptCount() const noexcept { return dropped_; }
+  // Whether Scripts()[index] was handed over as droppable.
+  bool IsDroppable(std::size_t index) const { return droppable_.at(index); }
   bool IsLoading() const noexcept { return loading_; }
-  void ClearScripts() { scripts_.clear(); }
+  void ClearScripts() {
+    scripts_.clear();
+    droppable_.clear();
+  }
 
 private:
   Options options_{};
   WebViewListener* listener_ = nullptr;
   std::vector<std::string> scripts_;
+  std::vector<bool> droppable_;  // one per script
   std::vector<std::string> documents_;
   std::size_t dropped_ = 0;
   bool loading_ = false;

@@ -27,6 +27,9 @@ public:
 
   // Runs one script in the page, asynchronously, in the order of the calls. No result is read.
   virtual void EvaluateJavaScript(std::string_view script) = 0;
+  // The same for a script that the next of its kind replaces (a frame of a moving display): a view
+  // that cannot take it at once may drop it rather than let it wait. Views that never wait run it.
+  virtual void EvaluateDroppableJavaScript(std::string_view script) { EvaluateJavaScript(script); }
   // Replaces the page with an HTML document held in memory (no base URL, no file, no network).
   virtual void LoadHtml(std::string_view html) = 0;
   // Where readiness, completed loads and posted messages go; nullptr detaches. A view reports its

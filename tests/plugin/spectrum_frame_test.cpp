@@ -107,6 +107,7 @@ public:
     EXPECT_EQ(view.Scripts().size(), 1u);
     const auto call = test::ParsePageCall(view.Scripts().back());
     EXPECT_TRUE(call && call->function == "SAMFD" && call->msgTag == kMsgTagSpectrumFrame);
+    EXPECT_TRUE(view.IsDroppable(0)) << "the next tick's frame replaces it";
     return call ? nlohmann::json::parse(call->text) : nlohmann::json();
   }
 

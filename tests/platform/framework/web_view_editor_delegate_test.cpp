@@ -110,6 +110,31 @@ TEST_F(EditorDelegateTest, SendersBuildTheExactScripts) {
                                           "SCVFD(7, 1.000000)", "SMMFD(144, 60, 127)"));
 }
 
+// A view that may drop what waits tells the two kinds of script apart: a message the next of its
+// kind replaces goes the droppable way, with the very script the page gets for any message.
+TEST(EditorDelegate, ADroppableMessageIsTheSameScriptHandedOverAsDroppable) {
+  struct PathView : webview::WebView {
+    std::vector<std::string> scripts;
+    void EvaluateJavaScript(std::string_view script) override { scripts.push_back("kept " + std::string(script)); }
+    void EvaluateDroppableJavaScript(std::string_view script) override {
+      scripts.push_back("droppable " + std::string(script));
+    }
+    void LoadHtml(std::string_view) override {}
+    void SetListener(webview::WebViewListener*) override {}
+  } view;
+  FakeEditor editor;
+  editor.AttachWebView(&view);
+  const std::uint8_t three[] = {'a', 'b', 'c'};
+  editor.SendDroppableMessageToPage(90, 3, three);
+  editor.SendArbitraryMessageToPage(90, 3, three);
+  editor.SendParamValueToPage(0, true, 0.5);
+  EXPECT_THAT(view.scripts, ElementsAre("droppable SAMFD(90, 5, \"YWJj\")", "kept SAMFD(90, 5, \"YWJj\")",
+                                        "kept SPVFD(0, 0.500000)"));
+  editor.DetachWebView();
+  editor.SendDroppableMessageToPage(90, 3, three);
+  EXPECT_EQ(view.scripts.size(), 3u);
+}
+
 TEST_F(EditorDelegateTest, SendersWriteDecimalPointsUnderADecimalCommaLocale) {
   test::DecimalCommaLocale locale;
   ASSERT_TRUE(locale.Active());

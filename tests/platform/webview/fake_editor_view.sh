@@ -12,6 +12,7 @@ case "$FAKE_VIEW_MODE" in
   killed) printf 'hello 1\nready\n' >&3; kill -KILL $$ ;;
   gives-up) printf 'hello 1\nready\nfailed the page keeps crashing\n' >&3; exit 1 ;;
   deaf) printf 'hello 1\nready\n' >&3; trap '' TERM HUP; while :; do sleep 1 3>&-; done ;;
+  hangs-up) printf 'hello 1\nready\n' >&3; exec 3>&-; trap '' TERM HUP; while :; do sleep 1; done ;;
   *)
     printf 'hello 1\nready\n' >&3
     while IFS= read -r line <&3; do

@@ -53,12 +53,17 @@ TEST(RecordingWebView, DropsScriptsWhileLoadingOnlyWhenAskedTo) {
     RecordingWebView view({.dropScriptsWhileLoading = drop});
     view.LoadHtml("<p></p>");
     view.EvaluateJavaScript("during()");
+    view.EvaluateDroppableJavaScript("frameDuring()");
     view.CompleteLoad();
     view.EvaluateJavaScript("after()");
+    view.EvaluateDroppableJavaScript("frameAfter()");
     const std::vector<std::string> expected =
-        drop ? std::vector<std::string>{"after()"} : std::vector<std::string>{"during()", "after()"};
+        drop ? std::vector<std::string>{"after()", "frameAfter()"}
+             : std::vector<std::string>{"during()", "frameDuring()", "after()", "frameAfter()"};
     EXPECT_EQ(view.Scripts(), expected);
-    EXPECT_EQ(view.DroppedScriptCount(), drop ? 1u : 0u);
+    EXPECT_EQ(view.DroppedScriptCount(), drop ? 2u : 0u);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(view.IsDroppable(i), expected[i].starts_with("frame")) << i;
   }
 }
 

@@ -35,8 +35,13 @@ function shot(name) {
   } catch { /* a picture is a help, not a result */ }
 }
 
+// Ardour, openbox and the plug-in keep their settings under the private home, whatever the
+// caller's XDG folders are.
 function environment(extra = {}) {
-  return { ...process.env, HOME: path.join(work, 'home'), DISPLAY: screen.display, ...extra };
+  const home = path.join(work, 'home');
+  return { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_DATA_HOME: path.join(home, '.local', 'share'), XDG_CACHE_HOME: path.join(home, '.cache'),
+    DISPLAY: screen.display, ...extra };
 }
 
 // The processes directly under a parent: pid, short name and state.
@@ -223,16 +228,6 @@ test('Ardour opens the plug-in window of the session with the editor inside it',
   assert.equal(state.views.length, 1);
 });
 
-test('after its view program is killed, the editor comes back inside the same plug-in window', async (t) => {
-  const [view] = viewPrograms();
-  assert.ok(view, 'no view program runs');
-  fs.rmSync(geometryFile, { force: true });
-  const started = Date.now();
-  process.kill(view, 'SIGKILL');
-  await until(() => !viewPrograms().includes(view), 'the killed view program reaped');
-  await expectEditorBack(t, { plugin, started, name: 'view-killed' });
-});
-
 test("after WebKit's web process is killed, the editor comes back inside the same plug-in window", async (t) => {
   const [view] = viewPrograms();
   assert.ok(view, 'no view program runs');
@@ -244,6 +239,16 @@ test("after WebKit's web process is killed, the editor comes back inside the sam
   await expectEditorBack(t, { plugin, started, name: 'web-process-killed' });
   const now = viewPrograms();
   assert.ok(now.some((v) => webProcesses(v).length > 0), 'no web process runs the page again');
+});
+
+test('after its view program is killed, the editor comes back inside the same plug-in window', async (t) => {
+  const [view] = viewPrograms();
+  assert.ok(view, 'no view program runs');
+  fs.rmSync(geometryFile, { force: true });
+  const started = Date.now();
+  process.kill(view, 'SIGKILL');
+  await until(() => !viewPrograms().includes(view), 'the killed view program reaped');
+  await expectEditorBack(t, { plugin, started, name: 'view-killed' });
 });
 
 test("with the view stopped for 10 s, Ardour's GUI keeps answering", async (t) => {

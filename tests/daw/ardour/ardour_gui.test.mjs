@@ -111,6 +111,8 @@ async function expectEditorBack(t, { plugin, started, name }) {
   times[name] = back;
   t.diagnostic(`${name}: the editor is back inside Ardour's plug-in window after ${back} ms`);
   await until(pageReported, () => `the page shown again (${describe(editorState())})`);
+  times[`${name}-page`] = Date.now() - started;
+  t.diagnostic(`${name}: the page shows the plug-in's values again after ${times[`${name}-page`]} ms`);
   state = editorState();
   shot(`${name}-page`);
   assert.ok(state.embedded.length > 0 && state.plugin.id === plugin, `the page came back, not inside: ${describe(state)}`);

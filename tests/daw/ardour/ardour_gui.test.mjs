@@ -309,7 +309,9 @@ test('Ardour quits cleanly when asked and leaves no process of the editor behind
     shot('quit-asked');
     execFileSync('xdotool', ['windowactivate', '--sync', question, 'key', 'Return'], { env: environment() });
   }
-  const result = await Promise.race([ardour.exited, sleep(60000).then(() => null)]);
+  let timer;
+  const result = await Promise.race([ardour.exited, new Promise((resolve) => { timer = setTimeout(resolve, 60000, null); })]);
+  clearTimeout(timer);
   shot('quit');
   assert.ok(result, 'Ardour did not end within a minute of being asked to quit');
   assert.deepEqual(result, { code: 0, signal: null }, 'Ardour did not end cleanly');

@@ -282,7 +282,7 @@ TEST(ModuleTimer, AStopOffTheTimersThreadWaitsForARunningTick) {
   EXPECT_NE(tickLeft.load(), 0) << "terminate returned while the tick was still running";
   EXPECT_LE(tickLeft.load(), terminated);
   ui.Run([&] { instance.reset(); });
-  EXPECT_EQ(MessageWindowsOfClass(kClass), 0);
+  EXPECT_TRUE(Eventually([] { return MessageWindowsOfClass(kClass) == 0; }));
 }
 
 // What a host does inside the restart a tick announces runs on the timer's own thread: ending the

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -84,17 +85,9 @@ void UnregisterClassIfUnused() {
     classRegistered = false;
 }
 
-// Under moduleLock.
-bool Forget(ThreadTimerWindow* entry) {
-  const auto at = std::find(moduleWindows.begin(), moduleWindows.end(), entry);
-  if (at == moduleWindows.end()) return false;
-  moduleWindows.erase(at);
-  return true;
-}
-
 // Under moduleLock, on the window's thread and outside its ticks.
 void DestroyHere(ThreadTimerWindow* entry) {
-  Forget(entry);
+  moduleWindows.erase(std::find(moduleWindows.begin(), moduleWindows.end(), entry));
   DestroyWindow(entry->window);
   delete entry;
 }
@@ -103,18 +96,16 @@ void DestroyHere(ThreadTimerWindow* entry) {
 // its windows with it) are forgotten.
 void DestroyStoppedWindows() {
   const DWORD here = GetCurrentThreadId();
-  std::vector<ThreadTimerWindow*> gone;
-  for (ThreadTimerWindow* entry : moduleWindows) {
-    if (!entry->stopped) continue;
-    if (entry->thread == here ? !entry->ticking : IsWindow(entry->window) == 0) gone.push_back(entry);
-  }
-  for (ThreadTimerWindow* entry : gone) {
-    if (entry->thread == here) {
-      DestroyHere(entry);
-    } else {
-      Forget(entry);
-      delete entry;
+  for (std::size_t i = 0; i < moduleWindows.size();) {
+    ThreadTimerWindow* entry = moduleWindows[i];
+    const bool ours = entry->thread == here;
+    if (!entry->stopped || (ours ? entry->ticking : IsWindow(entry->window) != 0)) {
+      ++i;
+      continue;
     }
+    if (ours) DestroyWindow(entry->window);
+    delete entry;
+    moduleWindows.erase(moduleWindows.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 
@@ -234,12 +225,13 @@ void ThreadTimer::Stop() {
 void ThreadTimer::AtModuleExit() {
   const std::lock_guard lock(moduleLock);
   DestroyStoppedWindows();
-  std::vector<ThreadTimerWindow*> kept;
-  for (ThreadTimerWindow* entry : moduleWindows) {
+  const DWORD here = GetCurrentThreadId();
+  for (std::size_t i = 0; i < moduleWindows.size();) {
+    ThreadTimerWindow* entry = moduleWindows[i];
     // A timer still running (the host let go of the module before ending an instance), or one
     // stopped inside a tick on this thread that is still running.
-    if (!entry->stopped || entry->thread == GetCurrentThreadId()) {
-      kept.push_back(entry);
+    if (!entry->stopped || entry->thread == here) {
+      ++i;
       continue;
     }
     // Stopped on another thread that has not dispatched its messages since, and may after the
@@ -247,8 +239,8 @@ void ThreadTimer::AtModuleExit() {
     // allocated, as that thread may be reading it this moment.
     SetWindowLongPtrW(entry->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcW));
     PostMessageW(entry->window, WM_CLOSE, 0, 0);
+    moduleWindows.erase(moduleWindows.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  moduleWindows.swap(kept);
   UnregisterClassIfUnused();
 }
 

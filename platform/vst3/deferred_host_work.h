@@ -35,7 +35,8 @@ public:
   // Looks for the host's run loop behind hostObject (any host interface pointer) and, the first
   // time one is found, registers the timer that runs the work in place of the own one. UI thread.
   void FindRunLoop(void* hostObject);
-  // Stops every timer and lets go of the run loop. UI thread, the one that attached.
+  // Stops every timer and lets go of the run loop. On the host's UI thread; a host that ends an
+  // instance on another thread still leaves no timer behind (see ThreadTimer::Stop).
   void Detach();
   bool HasRunLoop() const noexcept { return runLoop_ != nullptr; }
 

@@ -20,9 +20,17 @@ public:
   // Starts ticking on the calling thread every periodMs; false where the platform has no such
   // timer or the system refused one. A running timer stops first.
   bool Start(Tick tick, void* owner, uint32_t periodMs);
-  // On the thread that started it. Its window goes at once, and the window class with the module's
-  // last running timer, so nothing of the module's stays registered while no instance needs it.
+  // On any thread; no tick runs once it returns (on another thread it waits for one running
+  // there). Only the timer's own thread may destroy its window: there it goes at once (after the
+  // tick, from inside one), elsewhere when that thread next dispatches its messages or starts a
+  // timer. The window class goes with the module's last window, so nothing of the module's stays
+  // registered while no instance needs it.
   void Stop();
+  // From the module's exit point, after the host ended its instances: windows still waiting for a
+  // thread that has not dispatched since are handed to the system's own window procedure, and the
+  // class goes unless they hold it (a copy of the module loaded again at the same address takes
+  // it over).
+  static void AtModuleExit();
   bool Running() const noexcept { return window_ != nullptr; }
 
   // The window class the timers' windows belong to, registered by the module that runs them.

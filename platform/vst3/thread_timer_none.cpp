@@ -8,4 +8,6 @@ bool ThreadTimer::Start(Tick, void*, uint32_t) { return false; }
 
 void ThreadTimer::Stop() {}
 
+void ThreadTimer::AtModuleExit() {}
+
 }  // namespace vardel::vst3

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "host/hosted_plugin.h"
@@ -26,18 +29,50 @@ using vardel::test::DispatchMessagesUntil;
 using vardel::test::MessageWindowsOfClass;
 using vardel::test::ModuleHasWindowClass;
 using vardel::test::RestartRecorder;
+using vardel::test::UiThread;
 
 constexpr auto kDeadline = 10s;
 const wchar_t* const kClass = ThreadTimer::kWindowClass;
 
 bool ProbeHasWindowClass() { return ModuleHasWindowClass(ProbeModule().SharedObject(), kClass); }
 
+// A host's component handler that does something of its own in the plug-in's restart.
+class RestartReaction {
+public:
+  explicit RestartReaction(std::function<void()> react) : react_(std::move(react)) {}
+  v3_component_handler** Handler() { return reinterpret_cast<v3_component_handler**>(&face_); }
+
+private:
+  struct Face {
+    const void* vtbl;
+    RestartReaction* owner;
+  };
+  static v3_result V3_API Query(void*, const v3_tuid, void** obj) {
+    *obj = nullptr;
+    return kResultNoInterface;
+  }
+  static uint32_t V3_API Ref(void*) { return 1; }
+  static v3_result V3_API Edit(void*, v3_param_id) { return kResultOk; }
+  static v3_result V3_API Perform(void*, v3_param_id, double) { return kResultOk; }
+  static v3_result V3_API OnRestart(void* self, int32_t) {
+    static_cast<Face*>(self)->owner->react_();
+    return kResultOk;
+  }
+  struct HandlerVtbl : v3_funknown {
+    v3_component_handler handler;
+  };
+  static constexpr HandlerVtbl kVtbl{{Query, Ref, Ref}, {Edit, Perform, Edit, OnRestart}};
+
+  std::function<void()> react_;
+  Face face_{&kVtbl, this};
+};
+
 // An instance as a Windows host keeps it: created and initialised on its UI thread, with a
-// component handler that only records restarts.
+// component handler that only records restarts unless given another.
 struct Instance {
-  Instance() : plugin(ProbeModule()) {
+  explicit Instance(v3_component_handler** handler = nullptr) : plugin(ProbeModule()) {
     auto** controller = plugin.Controller();
-    Vtbl(controller)->set_component_handler(controller, recorder.Handler());
+    Vtbl(controller)->set_component_handler(controller, handler != nullptr ? handler : recorder.Handler());
     plugin.Start(48000, 64, false);
   }
   // The audio thread's block carrying the host's program change.
@@ -137,6 +172,149 @@ TEST(ModuleTimer, TerminateStopsTheTimerAndInitializeStartsItAgain) {
   Vtbl(controller)->set_component_handler(controller, instance.recorder.Handler());
   instance.ProgramChangeInABlock(1.0);
   EXPECT_TRUE(DispatchMessagesUntil([&] { return instance.Restarted(); }, kDeadline));
+}
+
+// Waits for what another thread does, dispatching this thread's messages meanwhile.
+bool Eventually(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  while (!DispatchMessagesUntil(done, 10ms))
+    if (std::chrono::steady_clock::now() > end) return false;
+  return true;
+}
+
+// A timer ticks on the thread it started on: whether one made there runs.
+bool ATimerRunsOn(UiThread* thread) {
+  bool restarted = false;
+  auto run = [&](const std::function<void()>& call) { thread != nullptr ? thread->Run(call) : call(); };
+  std::unique_ptr<Instance> instance;
+  run([&] { instance = std::make_unique<Instance>(); });
+  instance->ProgramChangeInABlock(1.0);
+  run([&] {
+    restarted = DispatchMessagesUntil([&] { return instance->Restarted(); }, kDeadline);
+    instance.reset();
+  });
+  return restarted;
+}
+
+// Hosts end an instance off the thread that initialised it: they drop their last reference or
+// terminate it on another thread, or the initialising thread has ended by then. Only that thread
+// may destroy the timer's window; it goes once the thread dispatches its messages, the class with
+// the module's last window, and timers started afterwards on any thread run.
+TEST(ModuleTimer, ATimerStoppedOffItsThreadLeavesNothingAndLaterTimersRun) {
+  enum class Ending { kReleasedHere, kTerminatedHere, kItsThreadEndedFirst };
+  const struct {
+    const char* name;
+    Ending ending;
+  } kCases[] = {
+      {"released on another thread", Ending::kReleasedHere},
+      {"terminated on another thread", Ending::kTerminatedHere},
+      {"its thread ended before the release", Ending::kItsThreadEndedFirst},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto initialising = std::make_unique<UiThread>();
+    std::unique_ptr<Instance> instance;
+    initialising->Run([&] { instance = std::make_unique<Instance>(); });
+    ASSERT_EQ(MessageWindowsOfClass(kClass), 1);
+
+    if (c.ending == Ending::kItsThreadEndedFirst) initialising.reset();
+    if (c.ending == Ending::kTerminatedHere) {
+      ASSERT_EQ(v3_cpp_obj_terminate(instance->plugin.Component()), kResultOk);
+    } else {
+      instance.reset();
+    }
+    EXPECT_TRUE(Eventually([] { return MessageWindowsOfClass(kClass) == 0; })) << "the timer's window stayed";
+    if (instance != nullptr) initialising->Run([&] { instance.reset(); });
+    EXPECT_FALSE(ProbeHasWindowClass());
+
+    EXPECT_TRUE(ATimerRunsOn(nullptr)) << "no later timer on this thread";
+    if (initialising != nullptr) {
+      EXPECT_TRUE(ATimerRunsOn(initialising.get())) << "no later timer on its thread";
+    }
+    UiThread fresh;
+    EXPECT_TRUE(ATimerRunsOn(&fresh)) << "no later timer on a new thread";
+    EXPECT_EQ(MessageWindowsOfClass(kClass), 0);
+    EXPECT_FALSE(ProbeHasWindowClass());
+  }
+}
+
+// A thread that dispatches no messages after its timer was stopped elsewhere still loses the
+// timer's window when it starts the next one.
+TEST(ModuleTimer, AStoppedTimersWindowGoesWithTheNextTimerOnItsThread) {
+  UiThread ui;
+  std::unique_ptr<Instance> first, second;
+  ui.Run([&] { first = std::make_unique<Instance>(); });
+  std::promise<void> released;
+  auto started = ui.Post([&] {
+    released.get_future().wait();
+    second = std::make_unique<Instance>();
+    EXPECT_EQ(MessageWindowsOfClass(kClass), 1) << "the stopped timer's window stayed beside the new one";
+  });
+  first.reset();
+  released.set_value();
+  started.get();
+  second->ProgramChangeInABlock(1.0);
+  ui.Run([&] {
+    EXPECT_TRUE(DispatchMessagesUntil([&] { return second->Restarted(); }, kDeadline)) << "the new timer never ran";
+    second.reset();
+  });
+  EXPECT_EQ(MessageWindowsOfClass(kClass), 0);
+  EXPECT_FALSE(ProbeHasWindowClass());
+}
+
+// A stop on another thread while a tick runs returns only once the tick has: what the tick uses
+// goes with the instance right after.
+TEST(ModuleTimer, AStopOffTheTimersThreadWaitsForARunningTick) {
+  std::promise<void> entered;
+  std::atomic<std::chrono::steady_clock::rep> tickLeft{0};
+  RestartReaction slowHost([&] {
+    entered.set_value();
+    std::this_thread::sleep_for(300ms);
+    tickLeft = std::chrono::steady_clock::now().time_since_epoch().count();
+  });
+  UiThread ui;
+  std::unique_ptr<Instance> instance;
+  ui.Run([&] { instance = std::make_unique<Instance>(slowHost.Handler()); });
+  instance->ProgramChangeInABlock(1.0);
+  ASSERT_EQ(entered.get_future().wait_for(kDeadline), std::future_status::ready);
+  ASSERT_EQ(v3_cpp_obj_terminate(instance->plugin.Component()), kResultOk);
+  const auto terminated = std::chrono::steady_clock::now().time_since_epoch().count();
+  EXPECT_NE(tickLeft.load(), 0) << "terminate returned while the tick was still running";
+  EXPECT_LE(tickLeft.load(), terminated);
+  ui.Run([&] { instance.reset(); });
+  EXPECT_TRUE(Eventually([] { return MessageWindowsOfClass(kClass) == 0; }));
+}
+
+// What a host does inside the restart a tick announces runs on the timer's own thread: ending the
+// instance there, or dispatching messages as a modal loop does, neither blocks nor stops the
+// timers that still run.
+TEST(ModuleTimer, AHostsOwnWorkInsideATickNeitherBlocksNorStopsTheTimer) {
+  std::unique_ptr<Instance> instance;
+  int reactions = 0;
+  RestartReaction terminates([&] {
+    ++reactions;
+    v3_cpp_obj_terminate(instance->plugin.Component());
+  });
+  instance = std::make_unique<Instance>(terminates.Handler());
+  instance->ProgramChangeInABlock(1.0);
+  EXPECT_TRUE(DispatchMessagesUntil([&] { return reactions == 1 && MessageWindowsOfClass(kClass) == 0; }, kDeadline))
+      << "the timer terminated in its own tick stayed";
+  instance.reset();
+  EXPECT_FALSE(ProbeHasWindowClass());
+
+  reactions = 0;
+  RestartReaction modalLoop([&] {
+    ++reactions;
+    DispatchMessagesUntil([] { return false; }, 200ms);
+  });
+  instance = std::make_unique<Instance>(modalLoop.Handler());
+  instance->ProgramChangeInABlock(1.0);
+  EXPECT_TRUE(DispatchMessagesUntil([&] { return reactions == 1; }, kDeadline));
+  instance->ProgramChangeInABlock(0.0);
+  EXPECT_TRUE(DispatchMessagesUntil([&] { return reactions == 2; }, kDeadline))
+      << "the timer stopped after a tick that dispatched messages";
+  instance.reset();
+  EXPECT_EQ(MessageWindowsOfClass(kClass), 0);
 }
 
 }  // namespace

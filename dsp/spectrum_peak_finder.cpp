@@ -113,7 +113,7 @@ double SpectrumPeakFinder::FundamentalPosition(std::int32_t strongest) const noe
   // strongest bin, which is the lowest of equal largest values, so the parabola opens downward.
   if (strongest + 1 >= binCount_) return strongest;
   const double below = peakHold_[static_cast<std::size_t>(strongest - 1)];
-  const double above = peakHold_[static_cast<std::size_t>(strongest + 1)];
+  const double above = peakHold_[static_cast<std::size_t>(strongest) + 1];
   // A neighbour without energy gives no shape to fit: the bin itself.
   if (!(below > 0.0) || !(above > 0.0)) return strongest;
   const double a = std::log(below), b = std::log(peakHold_[static_cast<std::size_t>(strongest)]);

@@ -180,6 +180,8 @@ void VardelOrvanthe::WatchTransport() noexcept {
 void VardelOrvanthe::AnalyseInput() noexcept {
   AnalyseHistory(inputHistory, inputFftBuffer.data(), inputSpectrum.data());
   inputSpectrumPublished.Publish(inputSpectrum.data());
+  // The editor shows every spectrum; learning leaves out those that still see the silence before
+  // the run's first sound.
   if (firstSound.WindowAfterFirstSound()) peakFinder->AccumulateSpectrum(inputSpectrum.data());
   if (!learningComplete) peakFinder->FindPeaks();
 }

@@ -109,8 +109,7 @@ double SpectrumPeakFinder::FundamentalPosition(std::int32_t strongest) const noe
   // A parabola through the logarithms of the held bin and its two neighbours: a Hann window's
   // main lobe is close to a Gaussian, whose logarithm is one, so the vertex lands within
   // kFundamentalErrorBins of a steady tone wherever it lies between two bins (a parabola through
-  // the magnitudes themselves errs by up to 0.057 bin). The lower neighbour is always below the
-  // strongest bin, which is the lowest of equal largest values, so the parabola opens downward.
+  // the magnitudes themselves errs by up to 0.057 bin).
   if (strongest + 1 >= binCount_) return strongest;
   const double below = peakHold_[static_cast<std::size_t>(strongest - 1)];
   const double above = peakHold_[static_cast<std::size_t>(strongest) + 1];
@@ -118,7 +117,11 @@ double SpectrumPeakFinder::FundamentalPosition(std::int32_t strongest) const noe
   if (!(below > 0.0) || !(above > 0.0)) return strongest;
   const double a = std::log(below), b = std::log(peakHold_[static_cast<std::size_t>(strongest)]);
   const double c = std::log(above);
-  return strongest + 0.5 * (a - c) / (a - 2.0 * b + c);
+  const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+  // The strongest bin is the lowest of equal largest values, so its lower neighbour is smaller and
+  // the vertex lies within half a bin; only logarithms that round to one value leave no curvature,
+  // and then the bin itself stands.
+  return std::fabs(offset) <= 0.5 ? strongest + offset : strongest;
 }
 
 std::int64_t SpectrumPeakFinder::HarmonicBound(std::int32_t k, double fundamental) noexcept {

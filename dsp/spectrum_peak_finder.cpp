@@ -82,19 +82,56 @@ void SpectrumPeakFinder::FindPeaks() noexcept {
 
   KeepLocalMaxima(work, binCount_);
 
-  // Candidates: bins strictly between the harmonic bounds s*k and s*(k+1), k = 1..harmonicCount-1.
-  // The bounds follow from the bin by division, so no table of them is needed.
+  // Candidates: bins strictly between the bounds of two consecutive harmonics, k = 1..harmonicCount-1,
+  // and clear of the peaks the harmonics themselves make.
   if (harmonicCount_ >= 2 && strongest > 0) {
-    const std::int64_t s = strongest;
-    const std::int64_t lastBound = s * harmonicCount_;
-    for (std::int32_t i = 0; i < binCount_; ++i) {
-      if (work[i] == 0.0 || i <= s || i >= lastBound || i % s == 0) continue;
-      const std::int64_t k = i / s;
-      AddOrNarrowCandidate(i, MeasureWidth(i, s * k, s * (k + 1)));
+    const double fundamental = FundamentalPosition(strongest);
+    std::int32_t k = 1;
+    std::int64_t lower = HarmonicBound(1, fundamental);
+    std::int64_t upper = HarmonicBound(2, fundamental);
+    for (std::int32_t i = strongest + 1; i < binCount_; ++i) {
+      if (work[i] == 0.0) continue;
+      while (i >= upper && k + 1 < harmonicCount_) {
+        ++k;
+        lower = upper;
+        upper = HarmonicBound(k + 1, fundamental);
+      }
+      if (i >= upper) break;  // at or above the last bound
+      if (i - lower <= HarmonicGuard(k) || upper - i <= HarmonicGuard(k + 1)) continue;
+      AddOrNarrowCandidate(i, MeasureWidth(i, lower, upper));
     }
   }
 
   RebuildPeaks();
+}
+
+double SpectrumPeakFinder::FundamentalPosition(std::int32_t strongest) const noexcept {
+  // A parabola through the logarithms of the held bin and its two neighbours: a Hann window's
+  // main lobe is close to a Gaussian, whose logarithm is one, so the vertex lands within
+  // kFundamentalErrorBins of a steady tone wherever it lies between two bins (a parabola through
+  // the magnitudes themselves errs by up to 0.057 bin).
+  if (strongest + 1 >= binCount_) return strongest;
+  const double below = peakHold_[static_cast<std::size_t>(strongest - 1)];
+  const double above = peakHold_[static_cast<std::size_t>(strongest) + 1];
+  // A neighbour without energy gives no shape to fit: the bin itself.
+  if (!(below > 0.0) || !(above > 0.0)) return strongest;
+  const double a = std::log(below), b = std::log(peakHold_[static_cast<std::size_t>(strongest)]);
+  const double c = std::log(above);
+  const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+  // The strongest bin is the lowest of equal largest values, so its lower neighbour is smaller and
+  // the vertex lies within half a bin; only logarithms that round to one value leave no curvature,
+  // and then the bin itself stands.
+  return std::fabs(offset) <= 0.5 ? strongest + offset : strongest;
+}
+
+std::int64_t SpectrumPeakFinder::HarmonicBound(std::int32_t k, double fundamental) noexcept {
+  return std::llround(k * fundamental);
+}
+
+std::int64_t SpectrumPeakFinder::HarmonicGuard(std::int32_t k) noexcept {
+  // Harmonic k lies within k x kFundamentalErrorBins of k times the fitted fundamental, and its
+  // peak on the nearest bin, so at most 1 + floor(k x kFundamentalErrorBins) bins from its bound.
+  return 1 + k / kHarmonicsPerGuardBin;
 }
 
 std::int32_t SpectrumPeakFinder::MeasureWidth(std::int32_t i, std::int64_t lower,

@@ -2,10 +2,12 @@
 // Turns a stream of magnitude spectra into the narrow resonant peaks that learning cuts.
 //
 // Over one learning run the finder keeps the per-bin maximum of every spectrum (the peak hold) and a
-// reference level that only rises. FindPeaks cuts the held spectrum down to strong, isolated local
-// maxima lying strictly between two consecutive multiples of the strongest bin, measures a width for
-// each, keeps them as candidates for the whole run, lets one candidate represent each group of
-// overlapping spans and publishes the survivors, largest magnitude first.
+// reference level that only rises. FindPeaks takes the strongest peak as the fundamental of a note
+// and cuts the held spectrum down to strong, isolated local maxima lying strictly between two of its
+// consecutive harmonics, clear of the harmonics' own peaks; it measures a width for each, keeps them
+// as candidates for the whole run, lets one candidate represent each group of overlapping spans and
+// publishes the survivors, largest magnitude first. The strongest bin and every bin below it are
+// never a candidate.
 //
 // Everything is sized at construction: AccumulateSpectrum and FindPeaks allocate nothing, so they
 // may run on the audio thread. One thread at a time; the owner orders ClearAnalysis against them.
@@ -19,7 +21,13 @@ namespace vardel {
 
 inline constexpr double kPeakLevelFraction = 0.3;  // reference level = this fraction of the held mean
 inline constexpr double kPeakSigmaFactor = 3.0;    // FindPeaks keeps bins at or above mean + 3 sigma
-inline constexpr std::int32_t kMaxHarmonicCount = 256;  // most multiples of the strongest bin used
+inline constexpr std::int32_t kMaxHarmonicCount = 256;  // most harmonics of the strongest peak used
+// The largest error of the fitted fundamental, in bins, for a Hann-windowed note anywhere between
+// two bins: 0.016 from the fit itself, 0.025 with noise and at the lowest bins. Harmonic k may lie
+// k times as far from its bound, so the bins kept clear of each bound widen by one every 40
+// harmonics.
+inline constexpr double kFundamentalErrorBins = 0.025;
+inline constexpr std::int32_t kHarmonicsPerGuardBin = 40;  // 1 / kFundamentalErrorBins
 
 class SpectrumPeakFinder {
 public:
@@ -62,6 +70,12 @@ private:
     std::int32_t candidateIndex;
   };
 
+  // The strongest peak's position in fractional bins, fitted over the held bin and its neighbours.
+  double FundamentalPosition(std::int32_t strongest) const noexcept;
+  // Harmonic k's bin: k times the fitted fundamental, rounded.
+  static std::int64_t HarmonicBound(std::int32_t k, double fundamental) noexcept;
+  // How many bins on either side of harmonic k's bound may hold the harmonic's own peak.
+  static std::int64_t HarmonicGuard(std::int32_t k) noexcept;
   // Width of the peak at bin i between the bounds lower < i < upper of the cut work spectrum.
   std::int32_t MeasureWidth(std::int32_t i, std::int64_t lower, std::int64_t upper) const noexcept;
   void AddOrNarrowCandidate(std::int32_t bin, std::int32_t width) noexcept;

@@ -82,12 +82,13 @@ int Run(const RenderOptions& options) {
     inputName = *options.input;
     input = ReadAudioFile(inputName);
   } else {
-    input = MakeResonantSignal(48000.0, 6.0, DemoResonances());
+    const NoteSignal note = DemoNote();
+    input = MakeNoteSignal(48000.0, 6.0, note);
     inputName = options.output.parent_path() / (options.output.stem().string() + "-input.wav");
     WriteAudioFile(inputName, input);
-    std::cerr << "synthesised " << input.Seconds() << " s of noise with a " << DemoResonances().front().frequency
-              << " Hz tone and resonances at";
-    for (std::size_t k = 1; k < DemoResonances().size(); ++k) std::cerr << " " << DemoResonances()[k].frequency;
+    std::cerr << "synthesised " << input.Seconds() << " s of a " << note.fundamental << " Hz note with "
+              << note.harmonics << " harmonics and resonances at";
+    for (double hz : note.resonances) std::cerr << " " << hz;
     std::cerr << " Hz into " << inputName.string() << "\n";
   }
   if (input.ChannelCount() > 2)

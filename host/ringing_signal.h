@@ -56,11 +56,9 @@ public:
 
 private:
   static constexpr double kPi = 3.14159265358979323846;
-  // The overtones swell in over longer than the analysis window. Started at once, they would
-  // smear the first spectra, taken while the plug-in's history still holds silence, into peaks
-  // beside the harmonics, and learning keeps every peak it has once found. The fundamental starts
-  // at once, so it is the strongest bin from the first spectrum on and the resonances are all
-  // found alike.
+  // The overtones swell in over longer than the analysis window, as a bowed or blown note's do.
+  // The fundamental starts at once, so it is the strongest bin from the first spectrum on and the
+  // resonances are all found alike.
   static constexpr double kOvertoneFadeInSeconds = 0.5;
   struct Resonator {
     double a1, a2, gain, y1, y2;

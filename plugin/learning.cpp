@@ -113,6 +113,7 @@ void VardelOrvanthe::RestartLearning() {
   learningComplete = false;
   ArmAutoCountdown();
   inputHistory.Clear();
+  firstSound.Restart();
   outputHistory.Clear();
   std::fill(inputSpectrum.begin(), inputSpectrum.end(), 0.0);
   std::fill(outputSpectrum.begin(), outputSpectrum.end(), 0.0);

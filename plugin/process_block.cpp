@@ -103,7 +103,11 @@ bool VardelOrvanthe::FollowHostSetUp(double** inputs, double** outputs, std::int
 }
 
 void VardelOrvanthe::RecordInput(double* const* inputs, std::int32_t frames) noexcept {
-  for (std::int32_t i = 0; i < frames; ++i) inputHistory.Append(ChannelMean(inputs, channelCount, i));
+  for (std::int32_t i = 0; i < frames; ++i) {
+    const double mean = ChannelMean(inputs, channelCount, i);
+    inputHistory.Append(mean);
+    firstSound.Follow(mean);
+  }
 }
 
 bool VardelOrvanthe::PassBypassedBlock(double** inputs, double** outputs, std::int32_t connected, std::int32_t frames,
@@ -176,7 +180,9 @@ void VardelOrvanthe::WatchTransport() noexcept {
 void VardelOrvanthe::AnalyseInput() noexcept {
   AnalyseHistory(inputHistory, inputFftBuffer.data(), inputSpectrum.data());
   inputSpectrumPublished.Publish(inputSpectrum.data());
-  peakFinder->AccumulateSpectrum(inputSpectrum.data());
+  // The editor shows every spectrum; learning leaves out those that still see the silence before
+  // the run's first sound.
+  if (firstSound.WindowAfterFirstSound()) peakFinder->AccumulateSpectrum(inputSpectrum.data());
   if (!learningComplete) peakFinder->FindPeaks();
 }
 

@@ -18,10 +18,11 @@
 #include "dsp/eq_band.h"
 #include "dsp/half_band_oversampler.h"
 #include "dsp/spectrum_peak_finder.h"
-#include "plugin/deliverables.h"
 #include "platform/framework/web_view_editor_delegate.h"
 #include "plugin/analysis_state.h"
 #include "plugin/cut_curve_evaluator.h"
+#include "plugin/deliverables.h"
+#include "plugin/first_sound_gate.h"
 #include "plugin/learned_state_snapshot.h"
 #include "plugin/processing_lock.h"
 #include "plugin/published_spectrum.h"
@@ -177,6 +178,7 @@ private:
   // Analysis state: fixed sizes from construction on, except dryBuffers (sized by ResetProcessing).
   std::array<std::vector<double>, 2> dryBuffers;  // per-channel copy of the block's input, for "Delta"
   SampleHistory inputHistory;              // last kAnalysisFftSize samples of the channel-averaged input
+  FirstSoundGate firstSound;               // which input analyses of this learning run feed the peak hold
   std::vector<double> inputSpectrum;       // kAnalysisBinCount magnitudes of the last input analysis
   SampleHistory outputHistory;
   std::vector<double> outputSpectrum;

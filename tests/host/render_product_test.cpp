@@ -1,6 +1,7 @@
 // vardel-render with VardelOrvanthe itself: it learns the resonances of a synthesised file, cuts
 // them and leaves the rest of the spectrum alone, and "Delta" renders what the cuts remove.
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -30,7 +31,7 @@ double Db(double ratio) { return 20.0 * std::log10(ratio); }
 using RenderProduct = RenderCliTest;
 
 TEST_F(RenderProduct, LearnsTheResonancesAndCutsOnlyThere) {
-  const std::vector<Resonance>& resonances = DemoResonances();
+  const std::vector<Resonance> resonances{{110.0, 0.25}, {1250.0, 0.08}, {2900.0, 0.06}, {4700.0, 0.05}};
   WriteAudioFile(dir / "resonant.wav", MakeResonantSignal(48000, 8.0, resonances));
   const std::string state = (dir / "learned.state").string();
   const RenderRun learn = Render({(dir / "resonant.wav").string(), "-o", (dir / "learned.wav").string(), "--plugin",
@@ -97,6 +98,33 @@ TEST_F(RenderProduct, LearnsTheResonancesAndCutsOnlyThere) {
   for (std::size_t c = 0; c < 2; ++c)
     for (std::size_t i = 0; i < d.Frames(); i += 13)
       ASSERT_NEAR(d.channels[c][i], out.channels[c][i] - probe.channels[c][i], 1e-5) << c << ":" << i;
+}
+
+// What scripts/demo runs: vardel-render without a file synthesises a note off the analysis bins,
+// at full level from its first sample, with resonances between its harmonics, and learns in "Auto".
+TEST_F(RenderProduct, TheDemoCutsEveryPlantedResonanceAndNoHarmonic) {
+  const RenderRun demo = Render({"-o", (dir / "demo.wav").string(), "--plugin", VARDEL_PRODUCT_BUNDLE, "--report",
+                                 (dir / "report.json").string()});
+  ASSERT_EQ(demo.exitCode, 0) << demo.err;
+  const NoteSignal note = DemoNote();
+  EXPECT_NE(demo.err.find("110 Hz note"), std::string::npos) << demo.err;
+  const auto report = nlohmann::json::parse(Slurp(dir / "report.json"));
+  ASSERT_TRUE(report["learningComplete"].get<bool>());
+  const double binHz = 48000.0 / 8192.0;
+  for (double hz : note.resonances) {
+    double deepest = 0.0;
+    for (const auto& band : report["bands"]) {
+      if (std::abs(band["frequency"].get<double>() - hz) <= 2.0 * binHz)
+        deepest = std::min(deepest, band["learnedCut"].get<double>());
+    }
+    EXPECT_LE(deepest, -3.0) << "the resonance at " << hz << " Hz";
+  }
+  for (const auto& band : report["bands"]) {
+    const double hz = band["frequency"].get<double>();
+    const double k = std::round(hz / note.fundamental);
+    if (k < 1 || k > note.harmonics || std::abs(hz - k * note.fundamental) > binHz) continue;
+    EXPECT_GT(band["learnedCut"].get<double>(), -1.0) << "a cut at " << hz << " Hz, on harmonic " << k;
+  }
 }
 
 }  // namespace

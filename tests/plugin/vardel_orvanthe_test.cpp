@@ -104,7 +104,7 @@ TEST_F(NewInstance, ParametersStartAtTheirDefaults) {
 // learning at once, passes its input through untouched.
 TEST(NewInstanceProcessing, PassesItsInputUnchangedWhileItLearns) {
   test::PluginHarness h(48000.0, 512);
-  test::ResonantNoise source(48000.0, {1200.0, 3300.0}, 5150);
+  test::ResonantNoise source(48000.0, {1230.0, 3370.0}, 5150);
   EXPECT_FALSE(h.Snapshot().learningComplete);
   for (int b = 0; b < 100; ++b) {
     h.ProcessFrom([&] { return source.Next(); }, 512);

@@ -52,8 +52,9 @@ constexpr double kSampleRate = 48000.0;
 constexpr std::int32_t kBlockSize = 512;
 constexpr std::uint32_t kSignalSeed = 20261212;
 // Well apart, inside the default limits, each learned as a band of its own (as in the plug-in's
-// own processing tests).
-const std::vector<double> kResonancesHz = {1000.0, 3000.0, 7000.0};
+// own processing tests), and between the harmonics of the signal's 150 Hz tone, which learning
+// never cuts.
+const std::vector<double> kResonancesHz = {1000.0, 3100.0, 7000.0};
 // One call never holds the browser side up for long.
 constexpr double kMaxSecondsPerCall = 60.0;
 constexpr int kMaxTicksPerCall = 10000;

@@ -100,8 +100,14 @@ TEST(Learning, FromPlayToStopEndsWhenTheTransportStops) {
     for (int b = 0; b < static_cast<int>(c.rate) * 12 / 256; ++b) h.ProcessFrom([&] { return source.Next(); }, 256);
     EXPECT_FALSE(h.Snapshot().learningComplete);
 
+    // The stop counts once it has lasted (a locate reports a few blocks as stopped); the material
+    // that goes on meanwhile is not learned.
     h.plugin->SetTransportPlaying(false);
-    h.ProcessFrom([&] { return source.Next(); }, 256);
+    int stopped = 0;
+    for (; !h.Snapshot().learningComplete && stopped < c.rate; stopped += 256)
+      h.ProcessFrom([&] { return source.Next(); }, 256);
+    EXPECT_GE(stopped, kStopSettleSeconds * c.rate);
+    EXPECT_LT(stopped, kStopSettleSeconds * c.rate + 256);
     const LearnedStateSnapshot s = h.Snapshot();
     EXPECT_TRUE(s.learningComplete);
     EXPECT_TRUE(s.filtersSetup);
@@ -142,8 +148,7 @@ TEST(Learning, RestartStartsAgainFromEmptyAnalysis) {
     h.Process(512);
     ASSERT_TRUE(std::equal(dry.begin(), dry.end(), h.out[0].begin())) << "block " << b;
   }
-  h.plugin->SetTransportPlaying(false);
-  h.ProcessFrom([&] { return source.Next(); }, 512);
+  h.Stop(512);
   EXPECT_TRUE(h.Snapshot().filtersSetup);
   ExpectBandOnEveryResonance(h.Snapshot(), c);
 }

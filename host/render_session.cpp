@@ -10,6 +10,9 @@ namespace {
 // "Auto" needs about ten seconds of steady material; a short file is played again until the
 // plug-in has heard this much, at most.
 constexpr double kMaxLearningSeconds = 60.0;
+// "From Play to Stop" takes a stop as the user's only once the transport has stayed stopped for a
+// moment (it must tell a locate from a stop); this is comfortably longer.
+constexpr double kStopSeconds = 1.0;
 }  // namespace
 
 RenderSession::RenderSession(const Vst3Module& module, const AudioData& input, int blockSize)
@@ -104,14 +107,34 @@ int RenderSession::Learn(const ProgressFn& progress) {
     PlayOnce(true, nullptr, "learning, pass " + std::to_string(passes), progress);
     if (!untilStop && LearningComplete()) break;
   }
+  if (untilStop) Stop();
   return passes;
+}
+
+void RenderSession::Stop() {
+  // What a DAW's track gives while stopped: silence.
+  const int channels = input_.ChannelCount();
+  std::vector<std::vector<float>> silence(static_cast<std::size_t>(channels),
+                                          std::vector<float>(static_cast<std::size_t>(blockSize_)));
+  std::vector<std::vector<float>> scratch = silence;
+  std::vector<const float*> in;
+  std::vector<float*> out;
+  for (int c = 0; c < channels; ++c) {
+    in.push_back(silence[static_cast<std::size_t>(c)].data());
+    out.push_back(scratch[static_cast<std::size_t>(c)].data());
+  }
+  const auto blocks = static_cast<int>(std::ceil(kStopSeconds * input_.sampleRate / blockSize_));
+  for (int b = 0; b < blocks; ++b) {
+    if (plugin_.Process(const_cast<float* const*>(in.data()), out.data(), channels, blockSize_, {.playing = false}) !=
+        vst3::kResultOk)
+      throw SessionError("the plug-in failed to process a block");
+  }
 }
 
 AudioData RenderSession::Render(const ProgressFn& progress) {
   AudioData output;
   output.sampleRate = input_.sampleRate;
   output.channels.assign(input_.channels.size(), std::vector<float>(input_.Frames()));
-  // The first stopped block ends a "From Play to Stop" learning.
   PlayOnce(false, &output, "rendering", progress);
   return output;
 }

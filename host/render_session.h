@@ -32,8 +32,8 @@ public:
   void SetPlain(const std::string& title, double plain);     // throws SessionError
   void SetText(const std::string& title, const std::string& text);  // throws SessionError
 
-  // Plays the file with the transport running; returns the passes played (0 when the loaded
-  // state already holds learned cuts).
+  // Plays the file with the transport running, then (in "From Play to Stop") stops it; returns the
+  // passes played (0 when the loaded state already holds learned cuts).
   int Learn(const ProgressFn& progress);
   AudioData Render(const ProgressFn& progress);
   std::vector<uint8_t> State();
@@ -44,6 +44,8 @@ private:
   v3_param_id ParameterId(const std::string& title) const;
   void PlayOnce(bool playing, AudioData* output, const std::string& phase, const ProgressFn& progress);
   bool LearningComplete();
+  // Stops the transport for long enough that "From Play to Stop" takes it as a stop.
+  void Stop();
 
   HostedPlugin plugin_;
   const AudioData& input_;

@@ -13,6 +13,10 @@ inline constexpr std::int32_t kAnalysisHop = 256;        // an analysis runs whe
 inline constexpr std::int32_t kBandCount = 50;
 inline constexpr double kMaxLearnedCutDb = -18.0;        // deepest learned cut after scaling
 inline constexpr std::int32_t kAutoLearnSeconds = 10;
+// How long the transport must stay stopped before "From Play to Stop" takes it as the user's stop.
+// Ardour reports "not playing" for about 60 ms while it locates during playback (Home, a click on
+// the timeline); this leaves room for locates that take several times as long in heavy sessions.
+inline constexpr double kStopSettleSeconds = 0.5;
 inline constexpr double kSwitchFadeSeconds = 0.005;      // crossfade of "Bypass" and "Delta"
 inline constexpr std::int32_t kLogicTailSamples = 0xffffff;
 inline constexpr std::int32_t kPeakFinderHarmonicCount = 60;

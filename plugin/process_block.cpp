@@ -92,7 +92,7 @@ bool VardelOrvanthe::FollowHostSetUp(double** inputs, double** outputs, std::int
 
   // Even a call without frames (a host flushing parameters) watches the transport; it carries no
   // audio and counts nothing, neither toward the hop nor toward "Auto".
-  WatchTransport();
+  WatchTransport(frames);
 
   // Before the host has announced a block size no dry buffer exists: pass the audio through.
   if (dryBuffers[0].empty() || sampleRate <= 0) {
@@ -168,18 +168,49 @@ void VardelOrvanthe::RecordAndAnalyseOutput(double* const* outputs, std::int32_t
   hopCounter += 1;
 }
 
-void VardelOrvanthe::WatchTransport() noexcept {
-  if (IsTransportPlaying()) {
-    wasPlaying = true;
-  } else if (wasPlaying) {
-    wasPlaying = false;
-    if (learnMode == kLearnModeFromPlayToStop) learningComplete = true;
+void VardelOrvanthe::WatchTransport(std::int32_t frames) noexcept {
+  const auto now = std::chrono::steady_clock::now();
+  // A host that processes nothing while its transport is stopped shows the rest of a stop it has
+  // begun to report only as a long wait before the next block, whatever state the transport reports
+  // then. A wait while playing (a stalled audio thread) is no stop.
+  const bool hostWaited = stopPending && lastBlockTime != std::chrono::steady_clock::time_point{} &&
+                          now - lastBlockTime >= std::chrono::duration<double>(kStopSettleSeconds);
+  lastBlockTime = now;
+  const bool playing = IsTransportPlaying();
+  if (!wasPlaying) {
+    wasPlaying = playing;
+    return;
   }
+  // A locate during playback reports a few blocks as stopped: the stop counts once it has lasted.
+  if (playing && !hostWaited) {
+    stopPending = false;
+    stoppedSamples = 0;
+    return;
+  }
+  if (!stopPending) {
+    stopPending = true;
+    // Whether the pass analysed sound, judged before anything that arrives after the stop.
+    stopHeardSound = peakFinder->GetReferenceLevel() > 0.0;
+  }
+  if (!playing) stoppedSamples += frames;
+  if (!hostWaited && stoppedSamples < static_cast<std::int64_t>(kStopSettleSeconds * sampleRate.load())) return;
+
+  wasPlaying = playing;
+  stopPending = false;
+  stoppedSamples = 0;
+  // A pass over silence (an empty stretch of the timeline) learns nothing: learning waits for the
+  // next pass instead of ending with no cuts. "Auto" ends by its countdown only.
+  // A restart of learning while the stop settled cleared what the pass heard.
+  if (learnMode == kLearnModeFromPlayToStop && stopHeardSound && peakFinder->GetReferenceLevel() > 0.0)
+    learningComplete = true;
 }
 
 void VardelOrvanthe::AnalyseInput() noexcept {
   AnalyseHistory(inputHistory, inputFftBuffer.data(), inputSpectrum.data());
   inputSpectrumPublished.Publish(inputSpectrum.data());
+  // While a stop settles, learning holds what the pass played: the silence after a stop, or the
+  // fade a locate makes, is no part of the material.
+  if (stopPending && learnMode == kLearnModeFromPlayToStop && !learningComplete) return;
   // The editor shows every spectrum; learning leaves out those that still see the silence before
   // the run's first sound.
   if (firstSound.WindowAfterFirstSound()) peakFinder->AccumulateSpectrum(inputSpectrum.data());

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -108,7 +109,9 @@ private:
   bool FollowHostSetUp(double** inputs, double** outputs, std::int32_t connected, std::int32_t frames) noexcept;
   // Everything after the set-up, for a block of 1 to the prepared block size.
   void ProcessPreparedBlock(double** inputs, double** outputs, std::int32_t connected, std::int32_t frames) noexcept;
-  void WatchTransport() noexcept;
+  // A stop ends "From Play to Stop" learning once it has lasted kStopSettleSeconds, and only when
+  // the run has analysed sound.
+  void WatchTransport(std::int32_t frames) noexcept;
   void RecordInput(double* const* inputs, std::int32_t frames) noexcept;
   // True when the bypass ("Bypass" or the host's) has faded in completely and the block passed
   // through.
@@ -154,7 +157,13 @@ private:
   std::atomic<std::int32_t> learnMode{kLearnModeAuto};
   std::int32_t hopCounter = 0;
   std::int32_t dryBufferFactor = 1;
-  bool wasPlaying = false;
+  bool wasPlaying = false;  // the transport has played since the last stop that lasted
+  // The transport stopped after playing and has stayed stopped for stoppedSamples so far; whether
+  // the pass before it had analysed sound; when the previous block arrived.
+  bool stopPending = false;
+  bool stopHeardSound = false;
+  std::int64_t stoppedSamples = 0;
+  std::chrono::steady_clock::time_point lastBlockTime{};
   // Where the "Bypass" and "Delta" crossfades stand, 0 off to 1 on (audio thread only).
   double bypassMix = 0.0;
   double deltaMix = 0.0;

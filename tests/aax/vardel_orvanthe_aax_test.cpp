@@ -195,9 +195,11 @@ TEST_F(AaxPluginTest, ALongerRenderSoundsLikeTheSameAudioInPreparedSizeRenders) 
     ASSERT_EQ(effect->Plugin().GetBlockSize(), kPrepared);
     ASSERT_EQ(effect->UpdateParameterNormalizedValue(kParamLearnMode, 1.0), aax::AAX_SUCCESS);
   }
-  for (std::int32_t b = 0; b <= 2 * 48000 / kPrepared; ++b) {
+  const std::int32_t learnBlocks = 2 * 48000 / kPrepared;
+  const auto stopBlocks = static_cast<std::int32_t>(std::ceil(kStopSettleSeconds * 48000 / kPrepared));
+  for (std::int32_t b = 0; b < learnBlocks + stopBlocks; ++b) {
     for (float& x : block) x = static_cast<float>(learnFrom.Next());
-    const bool playing = b < 2 * 48000 / kPrepared;
+    const bool playing = b < learnBlocks;
     for (auto* effect : {longer.get(), prepared.get()}) {
       copy = block;
       float* io[] = {copy.data(), copy.data()};

@@ -28,9 +28,10 @@ namespace {
 
 constexpr int kInstances = 4;
 constexpr int kFrames = 512;
-// One cycle of an instance's transport: learning while it plays, then the learned bands filter.
+// One cycle of an instance's transport: learning while it plays, then the learned bands filter
+// once the stop has lasted long enough to end learning (kStopSettleSeconds, 47 blocks).
 constexpr long kPlayingBlocks = 60;
-constexpr long kCycleBlocks = 90;
+constexpr long kCycleBlocks = 120;
 // A restart lands at most this often per instance: more than a whole cycle after any restart,
 // so that every instance keeps completing learning between restarts.
 constexpr long kBlocksBetweenRestarts = 2 * kCycleBlocks + 10;

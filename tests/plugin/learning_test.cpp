@@ -100,13 +100,26 @@ TEST(Learning, FromPlayToStopEndsWhenTheTransportStops) {
     for (int b = 0; b < static_cast<int>(c.rate) * 12 / 256; ++b) h.ProcessFrom([&] { return source.Next(); }, 256);
     EXPECT_FALSE(h.Snapshot().learningComplete);
 
+    // The stop counts once it has lasted (a locate reports a few blocks as stopped). What the
+    // input brings meanwhile (here a live input with a tone elsewhere) is no part of the pass.
     h.plugin->SetTransportPlaying(false);
-    h.ProcessFrom([&] { return source.Next(); }, 256);
+    const double elsewhere = c.resonances[0] * 1.37;
+    double phase = 0.0;
+    auto live = [&] {
+      phase += 2 * 3.14159265358979323846 * elsewhere / c.rate;
+      return source.Next() + 0.1 * std::sin(phase);
+    };
+    int stopped = 0;
+    for (; !h.Snapshot().learningComplete && stopped < c.rate; stopped += 256) h.ProcessFrom(live, 256);
+    EXPECT_GE(stopped, kStopSettleSeconds * c.rate);
+    EXPECT_LT(stopped, kStopSettleSeconds * c.rate + 256);
     const LearnedStateSnapshot s = h.Snapshot();
     EXPECT_TRUE(s.learningComplete);
     EXPECT_TRUE(s.filtersSetup);
     ExpectBandOnEveryResonance(s, c);
     ExpectCutsScaledTo(s, 1.0);
+    for (const LearnedBand& b : s.bands)
+      EXPECT_FALSE(b.enabled && std::fabs(b.frequency - elsewhere) <= 2 * BinWidthHz(c.rate)) << b.frequency;
   }
 }
 
@@ -142,8 +155,7 @@ TEST(Learning, RestartStartsAgainFromEmptyAnalysis) {
     h.Process(512);
     ASSERT_TRUE(std::equal(dry.begin(), dry.end(), h.out[0].begin())) << "block " << b;
   }
-  h.plugin->SetTransportPlaying(false);
-  h.ProcessFrom([&] { return source.Next(); }, 512);
+  h.Stop(512);
   EXPECT_TRUE(h.Snapshot().filtersSetup);
   ExpectBandOnEveryResonance(h.Snapshot(), c);
 }

@@ -55,9 +55,18 @@ public:
     plugin->SetTransportPlaying(true);
     const int blocks = static_cast<int>(seconds * plugin->GetSampleRate() / frames);
     for (int b = 0; b < blocks; ++b) ProcessFrom(next, frames);
-    plugin->SetTransportPlaying(false);
-    ProcessFrom(next, frames);
+    Stop(frames);
     SetParam(kParamLearnMode, mode);
+  }
+
+  // Stops the transport and processes silence, as a DAW's track gives while stopped, until the
+  // stop has lasted long enough to end "From Play to Stop" learning (a second at most). next() is
+  // not drawn from meanwhile.
+  void Stop(int frames) {
+    plugin->SetTransportPlaying(false);
+    std::fill_n(in[0].begin(), frames, 0.0);
+    std::fill_n(in[1].begin(), frames, 0.0);
+    for (int done = 0; done < plugin->GetSampleRate() && !Snapshot().learningComplete; done += frames) Process(frames);
   }
 
   SettingsSandbox sandbox;  // before the plug-in, which reads its preferences when built

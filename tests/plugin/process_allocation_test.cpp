@@ -38,8 +38,7 @@ TEST(ProcessAllocation, BlocksAllocateNothingInSteadyState) {
 
   EXPECT_EQ(AllocationsWhileProcessing(h, source, {512, 256, 85, 1}), 0u) << "learning";
 
-  h.plugin->SetTransportPlaying(false);
-  h.ProcessFrom([&] { return source.Next(); }, 512);
+  h.Stop(512);
   ASSERT_TRUE(h.Snapshot().filtersSetup);
   EXPECT_EQ(AllocationsWhileProcessing(h, source, {512, 256, 85, 1}), 0u) << "applied";
 

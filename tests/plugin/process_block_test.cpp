@@ -297,17 +297,43 @@ TEST(ProcessBlock, BypassPassesTheInputWhileTransportAndHistoryGoOn) {
   }
   EXPECT_EQ(InputSpectrumSum(*h.plugin), 0.0);  // no analysis while bypassed
 
-  h.plugin->SetTransportPlaying(false);
-  h.Process(256);
-  EXPECT_TRUE(h.Snapshot().learningComplete);  // the stop was seen while bypassed
-  EXPECT_FALSE(h.Snapshot().filtersSetup);
+  // A stop is seen while bypassed; a pass heard only through "Bypass" has analysed nothing, so it
+  // leaves learning open.
+  auto sine = [&] {
+    for (int i = 0; i < 256; ++i, ++n)
+      h.in[0][static_cast<std::size_t>(i)] = h.in[1][static_cast<std::size_t>(i)] = 0.5 * std::sin(step * n);
+  };
+  auto stop = [&] {
+    h.plugin->SetTransportPlaying(false);
+    for (int b = 0; b * 256 < kStopSettleSeconds * 44100.0; ++b) {
+      sine();
+      h.Process(256);
+    }
+  };
+  stop();
+  EXPECT_FALSE(h.Snapshot().learningComplete);
 
   h.SetParam(kParamBypass, 0.0);
-  for (int i = 0; i < 256; ++i, ++n) h.in[0][static_cast<std::size_t>(i)] = h.in[1][static_cast<std::size_t>(i)] = 0.5 * std::sin(step * n);
+  sine();
   h.Process(256);
-  EXPECT_TRUE(h.Snapshot().filtersSetup);
   // The first analysis after "Bypass" sees the history gathered during it.
   EXPECT_NEAR(h.plugin->PublishedInputSpectrum().Load(300), 0.5, 5e-3);
+
+  // A pass that was analysed, stopped while bypassed: learning completes, and the bands apply in
+  // the first block without "Bypass".
+  h.plugin->SetTransportPlaying(true);
+  for (int b = 0; b < 10; ++b) {
+    sine();
+    h.Process(256);
+  }
+  h.SetParam(kParamBypass, 1.0);
+  stop();
+  EXPECT_TRUE(h.Snapshot().learningComplete);
+  EXPECT_FALSE(h.Snapshot().filtersSetup);
+  h.SetParam(kParamBypass, 0.0);
+  sine();
+  h.Process(256);
+  EXPECT_TRUE(h.Snapshot().filtersSetup);
 }
 
 TEST(ProcessBlock, MonoInputUsesOneChannel) {
@@ -463,6 +489,7 @@ TEST(ProcessBlock, BlocksRunWithDenormalsFlushedAndRestoreTheCallersMode) {
 // sees none of the audio from before it, on the input or the output side.
 TEST(ProcessBlock, RestartForgetsTheAudioHeardBefore) {
   LearnedPlugin p;
+  for (int b = 0; b < 40; ++b) p.h.ProcessFrom([&] { return p.source.Next(); }, 256);  // stopped, with live input
   ASSERT_GT(InputSpectrumSum(*p.h.plugin), 0.0);
   p.h.plugin->RestartLearning();
   for (int b = 0; b < 2; ++b) {  // one analysis of silence

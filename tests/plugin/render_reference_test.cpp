@@ -62,7 +62,7 @@ Rendering Render(const Case& c) {
     fill(c.blockSize);
     h.Process(c.blockSize);
   }
-  h.plugin->SetTransportPlaying(false);
+  h.Stop(c.blockSize);
 
   Rendering r;
   std::vector<std::vector<double>> out(static_cast<std::size_t>(c.channels));

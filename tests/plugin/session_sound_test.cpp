@@ -24,6 +24,8 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 constexpr double kPi = 3.14159265358979323846;
 const std::vector<double> kResonances = {700.0, 1250.0, 1730.0, 2900.0, 3600.0, 4700.0, 7100.0};
+// A stop ends "From Play to Stop" learning, and the cuts start, in this stopped block.
+const auto kStopBlocks = static_cast<std::size_t>(std::ceil(kStopSettleSeconds * kRate / kBlock));
 
 // Noise that rings at kResonances over a quiet 110 Hz hum.
 std::vector<double> Material(double seconds, double gain, unsigned seed) {
@@ -78,23 +80,25 @@ TEST(SessionSound, CutsStartAtTheSteadyLevel) {
     a.plugin->SetTransportPlaying(true);
     played.Play(input, 0, learnBlocks);
     a.plugin->SetTransportPlaying(false);
-    std::size_t startBlock = learnBlocks;  // the block in which the cuts start
+    played.Play(input, learnBlocks * kBlock, kStopBlocks - 1);
+    std::size_t startBlock = learnBlocks + kStopBlocks - 1;  // the block in which the cuts start
     if (start != Start::kLearningCompletes) {
       // A second of the learned cuts on loud audio, then the material 20 dB down.
-      played.Play(input, learnBlocks * kBlock, secondBlocks);
-      const std::size_t quietFrom = (learnBlocks + secondBlocks) * kBlock;
-      for (std::size_t i = quietFrom; i < input.size(); ++i) input[i] *= 0.1;
+      played.Play(input, startBlock * kBlock, secondBlocks);
+      const std::size_t quietBlock = startBlock + secondBlocks;
+      for (std::size_t i = quietBlock * kBlock; i < input.size(); ++i) input[i] *= 0.1;
       if (start == Start::kRelearnedQuieter) {
         a.plugin->RestartLearning();
         a.plugin->SetTransportPlaying(true);
-        played.Play(input, quietFrom, learnBlocks);
+        played.Play(input, quietBlock * kBlock, learnBlocks);
         a.plugin->SetTransportPlaying(false);
-        startBlock = learnBlocks + secondBlocks + learnBlocks;
+        played.Play(input, (quietBlock + learnBlocks) * kBlock, kStopBlocks - 1);
+        startBlock = quietBlock + learnBlocks + kStopBlocks - 1;
       } else {
         a.SetParam(kParamBypass, 1.0);
-        played.Play(input, quietFrom, secondBlocks);
+        played.Play(input, quietBlock * kBlock, secondBlocks);
         a.SetParam(kParamBypass, 0.0);
-        startBlock = learnBlocks + 2 * secondBlocks;
+        startBlock = quietBlock + secondBlocks;
       }
     }
     played.Play(input, startBlock * kBlock, 40);
@@ -280,7 +284,9 @@ TEST(SessionSound, RestoredCutsStartFromCleanState) {
       if (restore == Restore::kLearnedAfterLearningResumed) {
         ASSERT_GT(h.plugin->ReadStateChunk(after, 0), 0);
       } else {
-        h.plugin->SetTransportPlaying(false);  // learning completes, and filtering starts, in the next block
+        // Learning completes, and filtering starts, in the stop's kStopBlocks-th block.
+        h.plugin->SetTransportPlaying(false);
+        for (std::size_t b = 1; b < kStopBlocks; ++b) quietly(h, n);
       }
     }
     const std::int64_t start = n;

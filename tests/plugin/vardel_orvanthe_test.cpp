@@ -128,8 +128,7 @@ TEST(NewInstanceProcessing, FromPlayToStopWaitsForTheTransportToHavePlayed) {
   EXPECT_FALSE(h.Snapshot().learningComplete);
   h.plugin->SetTransportPlaying(true);
   h.ProcessFrom([&] { return source.Next(); }, 512);
-  h.plugin->SetTransportPlaying(false);
-  h.ProcessFrom([&] { return source.Next(); }, 512);
+  h.Stop(512);
   EXPECT_TRUE(h.Snapshot().learningComplete);
 }
 

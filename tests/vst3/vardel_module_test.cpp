@@ -445,8 +445,11 @@ double WindowDb(const std::vector<double>& x, std::size_t start, std::size_t n) 
   return 10 * std::log10(sum / static_cast<double>(n) + 1e-30);
 }
 
-// Learning in "From Play to Stop" with "Effect amount" at 100 %; the transport stops after
-// learnBlocks blocks, so the cuts start in the block after them.
+// A stop ends "From Play to Stop" learning once it has lasted half a second: the cuts start in the
+// stop's kStopBlocks-th block.
+constexpr std::size_t kStopBlocks = (48000 / 2 + Player::kBlock - 1) / Player::kBlock;
+
+// Learning in "From Play to Stop" with "Effect amount" at 100 % for learnBlocks blocks.
 void Learn(host::HostedPlugin& plugin, Player& player, const std::vector<double>& x, std::size_t learnBlocks) {
   ASSERT_TRUE(plugin.Start(48000, Player::kBlock, true));
   plugin.QueueChange(0, 1.0);
@@ -489,11 +492,11 @@ TEST(VardelModule, AfterLearningTheFirstSixtyMillisecondsStayAtTheSteadyLevel) {
   host::HostedPlugin learner(Product());
   Player heard(learner);
   Learn(learner, heard, x, learnBlocks);
-  heard.Play(x, learnBlocks, 20, false);  // the stop completes learning in the first of these
+  heard.Play(x, learnBlocks, kStopBlocks + 20, false);
   const auto state = learner.SaveState().value();
   ASSERT_TRUE(StateDocumentOf(state)["filtersSetup"].get<bool>());
 
-  const std::vector<double> over = OverTheSteadyLevel(heard.heard, x, learnBlocks, state);
+  const std::vector<double> over = OverTheSteadyLevel(heard.heard, x, learnBlocks + kStopBlocks - 1, state);
   for (std::size_t w = 0; w < over.size(); ++w) EXPECT_NEAR(over[w], 0.0, 1.0) << "window " << w;
 }
 
@@ -506,7 +509,7 @@ TEST(VardelModule, LearnedCutsOnSpeechNeverExceedEighteenDecibelsAtAnyFrequency)
     host::HostedPlugin plugin(Product());
     Player player(plugin);
     Learn(plugin, player, x, 10 * 48000 / Player::kBlock);
-    player.Play(x, 10 * 48000 / Player::kBlock, 1, false);
+    player.Play(x, 10 * 48000 / Player::kBlock, kStopBlocks, false);
     const auto document = StateDocumentOf(plugin.SaveState().value());
     ASSERT_TRUE(document["filtersSetup"].get<bool>());
     std::map<double, double> cutAt;
@@ -607,7 +610,7 @@ TEST(VardelModule, AStateLoadedWhilePlayingLetsNoEarlierFilterStateRingOut) {
     host::HostedPlugin plugin(Product());
     Player heard(plugin);
     Learn(plugin, heard, x, learnBlocks);
-    heard.Play(x, learnBlocks, 1, false);  // learning completes
+    heard.Play(x, learnBlocks, kStopBlocks, false);  // learning completes
     const auto document = StateDocumentOf(plugin.SaveState().value());
     double deepestHz = 0, deepest = 0;
     for (const auto& band : document["filters"]) {
@@ -617,19 +620,19 @@ TEST(VardelModule, AStateLoadedWhilePlayingLetsNoEarlierFilterStateRingOut) {
       }
     }
     ASSERT_LT(deepest, -6.0);
-    for (std::size_t i = (learnBlocks + 1) * Player::kBlock; i < loadBlock * Player::kBlock; ++i)
+    for (std::size_t i = (learnBlocks + kStopBlocks) * Player::kBlock; i < loadBlock * Player::kBlock; ++i)
       x[i] += tone * std::sin(2 * 3.14159265358979323846 * deepestHz * static_cast<double>(i) / 48000.0);
     for (std::size_t i = loadBlock * Player::kBlock; i < x.size(); ++i) x[i] *= 0.1;
 
-    heard.Play(x, learnBlocks + 1, loadBlock - learnBlocks - 1, true);
+    heard.Play(x, learnBlocks + kStopBlocks, loadBlock - learnBlocks - kStopBlocks, true);
     ASSERT_TRUE(plugin.LoadState(fresh));
     plugin.QueueChange(3, 1.0);
     heard.Play(x, loadBlock, startBlock - loadBlock, true);
-    heard.Play(x, startBlock, 20, false);  // the stop completes learning; filtering resumes
+    heard.Play(x, startBlock, kStopBlocks + 20, false);  // the stop completes learning; filtering resumes
     const auto relearned = plugin.SaveState().value();
     ASSERT_TRUE(StateDocumentOf(relearned)["filtersSetup"].get<bool>());
 
-    const std::vector<double> over = OverTheSteadyLevel(heard.heard, x, startBlock, relearned);
+    const std::vector<double> over = OverTheSteadyLevel(heard.heard, x, startBlock + kStopBlocks - 1, relearned);
     std::printf("tone %.1f: the first 5 ms after filtering resumes are %+.1f dB over the steady level\n", tone,
                 over[0]);
     for (std::size_t w = 0; w < over.size(); ++w) EXPECT_NEAR(over[w], 0.0, 1.0) << "window " << w;

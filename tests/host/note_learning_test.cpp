@@ -190,7 +190,9 @@ TEST(NoteLearning, CutsTheResonancesBetweenTheHarmonicsAndNeverAHarmonic) {
       for (std::size_t b = 0; b < c.unchanged.size(); ++b) {
         EXPECT_EQ(learned.bands[b].frequency, c.unchanged[b].frequency) << Listing(learned.bands);
         EXPECT_NEAR(learned.bands[b].q, c.unchanged[b].q, 1e-9 * c.unchanged[b].q) << Listing(learned.bands);
-        EXPECT_NEAR(learned.bands[b].learnedCut, c.unchanged[b].learnedCut, 1e-4) << Listing(learned.bands);
+        // A stop now ends learning once it has lasted, and the analyses of the stop are no longer
+        // learned from: depths move by thousandths of a decibel, nothing else does.
+        EXPECT_NEAR(learned.bands[b].learnedCut, c.unchanged[b].learnedCut, 0.01) << Listing(learned.bands);
       }
     }
   }

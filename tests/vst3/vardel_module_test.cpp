@@ -465,22 +465,28 @@ nlohmann::json StateDocumentOf(const std::vector<uint8_t>& state) {
 }
 
 // How far each 5 ms window of the first 60 ms of `heard` from startBlock on lies above the same
-// audio x through a twin that restored `state` and has been filtering with it for a second
-// already, in dB.
-std::vector<double> OverTheSteadyLevel(const std::vector<double>& heard, const std::vector<double>& x,
-                                       std::size_t startBlock, const std::vector<uint8_t>& state) {
-  const std::size_t second = 48000 / Player::kBlock, window = 240;
+// audio x through a twin that restored `state` and has been filtering with it for `preRollBlocks`
+// already (a second: its cuts are steady; none: they start from rest in startBlock, as a new
+// instance's do), in dB.
+std::vector<double> OverTheTwin(const std::vector<double>& heard, const std::vector<double>& x, std::size_t startBlock,
+                                const std::vector<uint8_t>& state, std::size_t preRollBlocks) {
+  const std::size_t window = 240;
   host::HostedPlugin twin(Product());
   EXPECT_TRUE(twin.LoadState(state));
   EXPECT_TRUE(twin.Start(48000, Player::kBlock, true));
   Player steady(twin);
-  steady.Play(x, startBlock - second, second + 20, false);
+  steady.Play(x, startBlock - preRollBlocks, preRollBlocks + 20, false);
   std::vector<double> over;
   for (std::size_t w = 0; w < 12; ++w) {
     over.push_back(WindowDb(heard, startBlock * Player::kBlock + w * window, window) -
-                   WindowDb(steady.heard, second * Player::kBlock + w * window, window));
+                   WindowDb(steady.heard, preRollBlocks * Player::kBlock + w * window, window));
   }
   return over;
+}
+
+std::vector<double> OverTheSteadyLevel(const std::vector<double>& heard, const std::vector<double>& x,
+                                       std::size_t startBlock, const std::vector<uint8_t>& state) {
+  return OverTheTwin(heard, x, startBlock, state, 48000 / Player::kBlock);
 }
 
 // When learning completes the cuts start whole: the first 60 ms of filtered output stay within
@@ -632,10 +638,19 @@ TEST(VardelModule, AStateLoadedWhilePlayingLetsNoEarlierFilterStateRingOut) {
     const auto relearned = plugin.SaveState().value();
     ASSERT_TRUE(StateDocumentOf(relearned)["filtersSetup"].get<bool>());
 
-    const std::vector<double> over = OverTheSteadyLevel(heard.heard, x, startBlock + kStopBlocks - 1, relearned);
-    std::printf("tone %.1f: the first 5 ms after filtering resumes are %+.1f dB over the steady level\n", tone,
-                over[0]);
-    for (std::size_t w = 0; w < over.size(); ++w) EXPECT_NEAR(over[w], 0.0, 1.0) << "window " << w;
+    // Earlier filter state ringing out would show against cuts that start from rest in the same
+    // block, as a new instance's do. Against steady cuts, the first 5 ms also carry that start from
+    // rest (a wide deep cut, as this material may learn, is not whole in its first milliseconds).
+    const std::size_t resumed = startBlock + kStopBlocks - 1;
+    const std::vector<double> overRest = OverTheTwin(heard.heard, x, resumed, relearned, 0);
+    const std::vector<double> over = OverTheSteadyLevel(heard.heard, x, resumed, relearned);
+    std::printf("tone %.1f: the first 5 ms after filtering resumes are %+.2f dB over cuts started from rest, %+.1f dB "
+                "over the steady level\n",
+                tone, overRest[0], over[0]);
+    for (std::size_t w = 0; w < over.size(); ++w) {
+      EXPECT_NEAR(overRest[w], 0.0, 0.1) << "window " << w;
+      EXPECT_NEAR(over[w], 0.0, w == 0 ? 1.5 : 1.0) << "window " << w;
+    }
   }
 }
 

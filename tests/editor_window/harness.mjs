@@ -106,6 +106,19 @@ export function markedProcesses(mark) {
   return found;
 }
 
+// The editor view programs a process has started that are still running (not yet reaped zombies).
+export function viewPrograms(parentPid) {
+  const found = [];
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+      const [, name, state, ppid] = stat.match(/^\d+ \((.*)\) (\S) (\d+)/);
+      if (Number(ppid) === parentPid && name === 'vardel-editor-v' && state !== 'Z') found.push(Number(pid));
+    } catch { /* gone meanwhile */ }
+  }
+  return found;
+}
+
 // The test host with its own settings folder; lines it prints are kept and can be waited for.
 // bundlePath loads another copy of the bundle. With ignoreSigchld the host starts with SIGCHLD
 // ignored, as some hosts run (perl sets the disposition, which exec keeps).

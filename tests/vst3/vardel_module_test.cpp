@@ -644,9 +644,10 @@ TEST(VardelModule, AStateLoadedWhilePlayingLetsNoEarlierFilterStateRingOut) {
     const std::size_t resumed = startBlock + kStopBlocks - 1;
     const std::vector<double> overRest = OverTheTwin(heard.heard, x, resumed, relearned, 0);
     const std::vector<double> over = OverTheSteadyLevel(heard.heard, x, resumed, relearned);
-    std::printf("tone %.1f: the first 5 ms after filtering resumes are %+.2f dB over cuts started from rest, %+.1f dB "
-                "over the steady level\n",
-                tone, overRest[0], over[0]);
+    std::printf(
+        "tone %.1f: the first 5 ms after filtering resumes are %+.2f dB over cuts started from rest, %+.1f dB "
+        "over the steady level\n",
+        tone, overRest[0], over[0]);
     for (std::size_t w = 0; w < over.size(); ++w) {
       EXPECT_NEAR(overRest[w], 0.0, 0.1) << "window " << w;
       EXPECT_NEAR(over[w], 0.0, w == 0 ? 1.5 : 1.0) << "window " << w;

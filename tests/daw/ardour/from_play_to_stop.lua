@@ -4,25 +4,17 @@
 -- learning open; a real stop after a pass over sound learns (pink noise rings at no resonance, so
 -- it learns no cut: what counts is that learning completes). What each instance has learned is
 -- read from the state Ardour saves for it.
+dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "plugin_on_track.lua")
 local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
 assert (backend:set_device_name ("Pink Noise") == 0, "the Dummy backend has no pink noise")
 local path = os.getenv ("VARDEL_ARDOUR_SESSION")
 local session = create_session (path, "transport", 48000)
 assert (session, "Ardour could not create the session")
 
-local id = nil
-for info in ARDOUR.LuaAPI.list_plugins ():iter () do
-  if info.type == ARDOUR.PluginType.VST3 and info.name == "VardelOrvanthe" then id = info.unique_id end
-end
-assert (id, "Ardour did not find the plug-in")
+local id = vardel_plugin_id ()
 
 local function track_with_plugin (name, monitoring)
-  local tracks = Session:new_audio_track (2, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order,
-                                          ARDOUR.TrackMode.Normal, true)
-  local track = tracks:front ()
-  local proc = ARDOUR.LuaAPI.new_plugin (Session, id, ARDOUR.PluginType.VST3, "")
-  assert (not proc:isnil (), "Ardour did not load the plug-in")
-  assert (track:add_processor_by_index (proc, 0, nil, true) == 0, "the plug-in did not go on the track")
+  local track, proc = vardel_track_with_plugin (name, id)
   -- "Learn mode" (the fourth input parameter): "From Play to Stop".
   assert (ARDOUR.LuaAPI.set_processor_param (proc, 3, 1), "\"Learn mode\" could not be set")
   track:monitoring_control ():set_value (monitoring, PBD.GroupControlDisposition.NoGroup)

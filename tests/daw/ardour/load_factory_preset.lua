@@ -1,21 +1,12 @@
 -- Run by ardour7-lua (see run-in-ardour): a session with one stereo track, the plug-in on it, the
 -- factory preset "Vocals" loaded as a user loads it, and every parameter read back through
 -- Ardour's own controls.
+dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "plugin_on_track.lua")
 AudioEngine:set_backend ("None (Dummy)", "", "")
 local session = create_session (os.getenv ("VARDEL_ARDOUR_SESSION"), "preset", 48000)
 assert (session, "Ardour could not create the session")
 
-local tracks = Session:new_audio_track (2, 2, nil, 1, "Vocal", ARDOUR.PresentationInfo.max_order,
-                                        ARDOUR.TrackMode.Normal, true)
-local track = tracks:front ()
-local id = nil
-for info in ARDOUR.LuaAPI.list_plugins ():iter () do
-  if info.type == ARDOUR.PluginType.VST3 and info.name == "VardelOrvanthe" then id = info.unique_id end
-end
-assert (id, "Ardour did not find the plug-in")
-local proc = ARDOUR.LuaAPI.new_plugin (Session, id, ARDOUR.PluginType.VST3, "")
-assert (not proc:isnil (), "Ardour did not load the plug-in")
-assert (track:add_processor_by_index (proc, 0, nil, true) == 0, "the plug-in did not go on the track")
+local track, proc = vardel_track_with_plugin ("Vocal")
 local plugin = proc:to_insert ():plugin (0)
 
 local preset = plugin:preset_by_label ("Vocals")

@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { bundle, markedProcesses, startDemo, startDisplay, until } from '../../../editor_window/harness.mjs';
+import { bundle, markedProcesses, startDemo, startDisplay, until, viewPrograms } from '../../../editor_window/harness.mjs';
 
 const arch = `${os.arch() === 'x64' ? 'x86_64' : os.arch()}-linux`;
 const viewProgramIn = (bundlePath) => path.join(bundlePath, 'Contents', arch, 'vardel-editor-view');
@@ -22,18 +22,7 @@ after(() => screen?.close());
 async function startHost(options) {
   const host = await startDemo(screen, options);
   return Object.assign(host, {
-    // The view programs the host has started that are still running (not yet reaped zombies).
-    views() {
-      const found = [];
-      for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-        try {
-          const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
-          const [, name, state, ppid] = stat.match(/^\d+ \((.*)\) (\S) (\d+)/);
-          if (Number(ppid) === host.child.pid && name === 'vardel-editor-v' && state !== 'Z') found.push(Number(pid));
-        } catch { /* gone meanwhile */ }
-      }
-      return found;
-    },
+    views: () => viewPrograms(host.child.pid),
     // What the page shows in the "Effect amount" field, once the page has loaded.
     shownAmount: () => host.geometry()?.boxes?.['effect-amount-val']?.value ?? null,
     closedLines: () => host.stderr().split('\n').filter((l) => / the editor view has closed: /.test(l)),

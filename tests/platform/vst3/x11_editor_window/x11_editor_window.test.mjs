@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { markedProcesses, shownTopLevels, sleep, startDemo, startDisplay, until } from '../../../editor_window/harness.mjs';
+import { markedProcesses, shownTopLevels, sleep, startDemo, startDisplay, until, viewPrograms } from '../../../editor_window/harness.mjs';
 
 let screen;
 before(async () => { screen = await startDisplay(); });
@@ -19,18 +19,7 @@ const isSpectrumFill = ([r, g, b]) => b > 200 && g > 180 && r < 190;
 async function startHost(options) {
   const host = await startDemo(screen, options);
   return Object.assign(host, {
-    // The view programs the host has started that are still running.
-    views() {
-      const found = [];
-      for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-        try {
-          const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
-          const [, name, state, ppid] = stat.match(/^\d+ \((.*)\) (\S) (\d+)/);
-          if (Number(ppid) === host.child.pid && name === 'vardel-editor-v' && state !== 'Z') found.push(Number(pid));
-        } catch { /* gone meanwhile */ }
-      }
-      return found;
-    },
+    views: () => viewPrograms(host.child.pid),
     webProcesses: () => markedProcesses(host.mark).filter((pid) => {
       try { return fs.readFileSync(`/proc/${pid}/comm`, 'latin1').startsWith('WebKitWebProces'); } catch { return false; }
     }),

@@ -183,6 +183,16 @@ void SendLine(std::string_view verb, std::string_view payload = {}) {
 
 void Resize(int width, int height) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return;
+  if (GTK_IS_PLUG(g_view.window)) {
+    // Inside the host's window only the host sizes the view. A web view asks for its page's
+    // width, and a page laid out anew (a web process started again, the view shown again) would
+    // otherwise widen the window past the edge the host clips it at.
+    GdkGeometry fixed{};
+    fixed.min_width = fixed.max_width = width;
+    fixed.min_height = fixed.max_height = height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(g_view.window), nullptr, &fixed,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
   gtk_window_resize(GTK_WINDOW(g_view.window), width, height);
   gtk_widget_set_size_request(GTK_WIDGET(g_view.web), width, height);
 }
@@ -417,10 +427,10 @@ const char* ProgramName(const char* argv0) {
 // The X11 window the plug's window was created in: the parent asked for, or the screen's root
 // when that did not exist (GTK then makes the plug a window of its own).
 Window ActualParent(GtkWidget* plug) {
-  Display* x = gdk_x11_display_get_xdisplay(gtk_widget_get_display(plug));
+  GdkDisplay* display = gtk_widget_get_display(plug);
+  Display* x = gdk_x11_display_get_xdisplay(display);
   Window root = 0, parent = 0, *children = nullptr;
   unsigned int count = 0;
-  GdkDisplay* display = gtk_widget_get_display(plug);
   gdk_x11_display_error_trap_push(display);
   const Status known = XQueryTree(x, GDK_WINDOW_XID(gtk_widget_get_window(plug)), &root, &parent, &children, &count);
   gdk_x11_display_error_trap_pop_ignored(display);

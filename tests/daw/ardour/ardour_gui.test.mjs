@@ -78,7 +78,13 @@ function editorState() {
   const shown = [...windows.values()].filter((w) => viewClients.has(clientBase(w.id)) && w.viewable && w.w > 1 && w.h > 1);
   const embedded = plugin ? shown.filter((w) => inside(w, plugin.id) && w.w >= 200 && w.h >= 200) : [];
   const stray = shown.filter((w) => !plugin || !inside(w, plugin.id));
-  return { plugin, views, embedded, stray };
+  // A view's outermost window inside the plug-in window that is not the size of the window it lies
+  // in: Ardour clips it there, and the edge of the page is cut off (or the window shows bare).
+  const misfit = embedded.filter((w) => !viewClients.has(clientBase(w.parent))).filter((w) => {
+    const holder = windows.get(w.parent);
+    return holder && (holder.w !== w.w || holder.h !== w.h);
+  }).map((w) => ({ ...w, holder: windows.get(w.parent) }));
+  return { plugin, views, embedded, stray, misfit };
 }
 
 const describe = (s) => {
@@ -117,6 +123,8 @@ async function expectEditorBack(t, { plugin, started, name }) {
   shot(`${name}-page`);
   assert.ok(state.embedded.length > 0 && state.plugin.id === plugin, `the page came back, not inside: ${describe(state)}`);
   assert.deepEqual(state.stray, [], `a window of the view stands on its own: ${describe(state)}`);
+  assert.deepEqual(state.misfit.map((w) => `${w.w}x${w.h} in ${w.holder.w}x${w.holder.h}`), [],
+    'the view\'s window is the size of the editor\'s window it lies in');
 }
 
 // A private home for Ardour and openbox: Ardour's configuration (no first-run wizard, the Dummy

@@ -37,6 +37,18 @@ const xwininfo = (...args) => execFileSync('xwininfo', ['-display', screen.displ
 const childIds = (window) => [...xwininfo('-children', '-id', window).matchAll(/^\s+(0x[0-9a-f]+) /gm)].map((m) => m[1]);
 // Whether the view program's window is somewhere inside a window.
 const viewInside = (window) => /"vardel-editor-view"/.test(xwininfo('-tree', '-id', window));
+// The editor's own window (the one window inside the host's) and the view's window inside it, as
+// "<width>x<height>": the host clips the view at the editor's edge, so the two must be equal.
+function editorAndViewSizes(hostWindow) {
+  const [editor] = childIds(hostWindow);
+  const own = xwininfo('-id', editor);
+  const view = xwininfo('-tree', '-id', editor).match(/"vardel-editor-view": \([^)]*\)\s+(\d+x\d+)\+/);
+  return { editor: `${own.match(/Width: (\d+)/)[1]}x${own.match(/Height: (\d+)/)[1]}`, view: view?.[1] };
+}
+function assertViewFits(hostWindow, what) {
+  const sizes = editorAndViewSizes(hostWindow);
+  assert.equal(sizes.view, sizes.editor, `${what}: the view's window is the editor's size, none of the page cut off`);
+}
 
 // The page's light colours fill the middle of the editor (the window behind it is dark).
 function pageShown(name) {
@@ -70,6 +82,7 @@ test('inside a host window that behaves like a GTK socket, the editor outlives e
         assert.deepEqual(childIds(socket), held, `${what}: the same window in the socket`);
         assert.deepEqual(shownTopLevels(screen.display), topLevels, `${what}: no window of the view stands on its own`);
         assert.equal(await host.status(), open, `${what}: the run loop and descriptors as before`);
+        assertViewFits(socket, what);
       }
 
       const ends = [
@@ -208,6 +221,7 @@ test('a hidden editor gets no spectrum frames and draws nothing; shown again it 
     await until(() => host.geometry()?.visibility === 'visible', 'the page to be visible');
     await until(() => spectrumPixels() > 2000, 'the current spectrum drawn');
     t.diagnostic(`shown again: the spectrum drawn after ${Date.now() - shown} ms`);
+    assertViewFits(await host.parent(), 'a view started while hidden, then shown');
     assert.ok(await frames(1500) > 5, 'frames again');
     assert.equal(host.shownAmount(), '10');
     assert.equal(await host.status(), open);

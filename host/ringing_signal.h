@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "host/two_pole_resonator.h"
+
 namespace vardel::host {
 
 class RingingSignal {
@@ -26,11 +28,8 @@ public:
       : fundamentalHz_(kFundamentalBin * sampleRate / 8192.0),
         toneStep_(2.0 * kPi * fundamentalHz_ / sampleRate),
         fadeInStep_(1.0 / (kOvertoneFadeInSeconds * sampleRate)) {
-    for (double hz : kResonanceHz) {
-      constexpr double kRadius = 0.9993;
-      resonators_.push_back(
-          {2.0 * kRadius * std::cos(2.0 * kPi * hz / sampleRate), -kRadius * kRadius, (1.0 - kRadius) * 1.2, 0.0, 0.0});
-    }
+    constexpr double kRadius = 0.9993;
+    for (double hz : kResonanceHz) resonators_.emplace_back(hz, kRadius, (1.0 - kRadius) * 1.2, sampleRate);
   }
 
   double FundamentalHz() const { return fundamentalHz_; }
@@ -45,12 +44,7 @@ public:
     }
     double out = 0.02 * noise_(random_) + 0.5 * std::sin(phase_) + overtones;
     phase_ = std::fmod(phase_ + toneStep_, 2.0 * kPi);
-    for (Resonator& r : resonators_) {
-      const double y = r.gain * noise_(random_) + r.a1 * r.y1 + r.a2 * r.y2;
-      r.y2 = r.y1;
-      r.y1 = y;
-      out += y;
-    }
+    for (TwoPoleResonator& r : resonators_) out += r.Ring(noise_(random_));
     return out;
   }
 
@@ -60,14 +54,11 @@ private:
   // The fundamental starts at once, so it is the strongest bin from the first spectrum on and the
   // resonances are all found alike.
   static constexpr double kOvertoneFadeInSeconds = 0.5;
-  struct Resonator {
-    double a1, a2, gain, y1, y2;
-  };
   double fundamentalHz_;
   double toneStep_;
   double fadeInStep_;
   double fadeIn_ = 0.0;
-  std::vector<Resonator> resonators_;
+  std::vector<TwoPoleResonator> resonators_;
   std::mt19937 random_{20261212};
   std::normal_distribution<double> noise_{0.0, 1.0};
   double phase_ = 0.0;

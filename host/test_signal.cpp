@@ -5,6 +5,8 @@
 #include <numbers>
 #include <random>
 
+#include "host/two_pole_resonator.h"
+
 namespace vardel::host {
 
 AudioData MakeResonantSignal(double sampleRate, double seconds, const std::vector<Resonance>& resonances,
@@ -41,17 +43,14 @@ AudioData MakeNoteSignal(double sampleRate, double seconds, const NoteSignal& no
 
   // Each resonance is a two-pole resonator a few hertz wide, driven by white noise and scaled so
   // that its ringing peaks at about resonanceAmplitude (its RMS times the square root of 2).
-  struct Resonator {
-    double a1, a2, gain, y1 = 0.0, y2 = 0.0;
-  };
   constexpr double kBandwidthHz = 3.0;
   const double radius = 1.0 - std::numbers::pi * kBandwidthHz / sampleRate;
-  std::vector<Resonator> resonators;
+  std::vector<TwoPoleResonator> resonators;
   for (double hz : note.resonances) {
     const double c = std::cos(2.0 * std::numbers::pi * hz / sampleRate);
     const double r2 = radius * radius;
     const double variance = (1.0 + r2) / ((1.0 - r2) * ((1.0 + r2) * (1.0 + r2) - 4.0 * r2 * c * c));
-    resonators.push_back({2.0 * radius * c, -r2, note.resonanceAmplitude / std::sqrt(2.0 * variance)});
+    resonators.emplace_back(hz, radius, note.resonanceAmplitude / std::sqrt(2.0 * variance), sampleRate);
   }
 
   std::mt19937 rng(seed);
@@ -64,12 +63,7 @@ AudioData MakeNoteSignal(double sampleRate, double seconds, const NoteSignal& no
     for (int n = 1; n <= note.harmonics && n * note.fundamental < 0.5 * sampleRate; ++n)
       tone += (note.amplitude / n) * std::sin(n * phase);
     double ringing = 0.0;
-    for (Resonator& r : resonators) {
-      const double y = r.gain * white(rng) + r.a1 * r.y1 + r.a2 * r.y2;
-      r.y2 = r.y1;
-      r.y1 = y;
-      ringing += y;
-    }
+    for (TwoPoleResonator& r : resonators) ringing += r.Ring(white(rng));
     const double t = static_cast<double>(i);
     const double fade = t < fadeFrames ? 0.5 - 0.5 * std::cos(std::numbers::pi * t / fadeFrames) : 1.0;
     for (auto& channel : audio.channels)

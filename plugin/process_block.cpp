@@ -187,11 +187,7 @@ void VardelOrvanthe::WatchTransport(std::int32_t frames) noexcept {
     stoppedSamples = 0;
     return;
   }
-  if (!stopPending) {
-    stopPending = true;
-    // Whether the pass analysed sound, judged before anything that arrives after the stop.
-    stopHeardSound = peakFinder->GetReferenceLevel() > 0.0;
-  }
+  stopPending = true;
   if (!playing) stoppedSamples += frames;
   if (!hostWaited && stoppedSamples < static_cast<std::int64_t>(kStopSettleSeconds * sampleRate.load())) return;
 
@@ -199,10 +195,10 @@ void VardelOrvanthe::WatchTransport(std::int32_t frames) noexcept {
   stopPending = false;
   stoppedSamples = 0;
   // A pass over silence (an empty stretch of the timeline) learns nothing: learning waits for the
-  // next pass instead of ending with no cuts. "Auto" ends by its countdown only.
-  // A restart of learning while the stop settled cleared what the pass heard.
-  if (learnMode == kLearnModeFromPlayToStop && stopHeardSound && peakFinder->GetReferenceLevel() > 0.0)
-    learningComplete = true;
+  // next pass instead of ending with no cuts. Nothing is learned while the stop settles, so the
+  // reference level is still what the pass heard (or zero after a restart of learning meanwhile).
+  // "Auto" ends by its countdown only.
+  if (learnMode == kLearnModeFromPlayToStop && peakFinder->GetReferenceLevel() > 0.0) learningComplete = true;
 }
 
 void VardelOrvanthe::AnalyseInput() noexcept {

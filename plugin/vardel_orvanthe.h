@@ -158,10 +158,9 @@ private:
   std::int32_t hopCounter = 0;
   std::int32_t dryBufferFactor = 1;
   bool wasPlaying = false;  // the transport has played since the last stop that lasted
-  // The transport stopped after playing and has stayed stopped for stoppedSamples so far; whether
-  // the pass before it had analysed sound; when the previous block arrived.
+  // The transport stopped after playing and has stayed stopped for stoppedSamples so far; when the
+  // previous block arrived.
   bool stopPending = false;
-  bool stopHeardSound = false;
   std::int64_t stoppedSamples = 0;
   std::chrono::steady_clock::time_point lastBlockTime{};
   // Where the "Bypass" and "Delta" crossfades stand, 0 off to 1 on (audio thread only).

@@ -213,13 +213,8 @@ void ThreadTimer::Stop() {
   // Its thread ended and took the window with it. (With a full queue, the thread's next timer or
   // the module's exit destroys the window instead.)
   const std::lock_guard lock(moduleLock);
-  const auto at = std::find_if(moduleWindows.begin(), moduleWindows.end(),
-                               [&](const ThreadTimerWindow* e) { return e->window == window; });
-  if (at != moduleWindows.end() && IsWindow(window) == 0) {
-    delete *at;
-    moduleWindows.erase(at);
-    UnregisterClassIfUnused();
-  }
+  DestroyStoppedWindows();
+  UnregisterClassIfUnused();
 }
 
 void ThreadTimer::AtModuleExit() {

@@ -115,27 +115,12 @@ void ProcessWebView::EvaluateJavaScript(std::string_view script) {
 void ProcessWebView::EvaluateDroppableJavaScript(std::string_view script) {
   // Behind lines that wait it would only be late, and ahead of them out of order.
   if (loading_ || !connected_ || writeClosed_ || QueuedBytes() > 0) return;
-  const std::string line = EncodeViewLine("script", script);
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::send(fd_, line.data() + done, line.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      break;
-    } else {
-      CloseWriting();
-      return;
-    }
-  }
-  // What the socket took of the line must be followed by the rest, or the stream breaks.
-  if (done > 0 && done < line.size()) {
-    outgoing_.assign(line, done);
-    sent_ = 0;
-  }
-  NoteWrite(done > 0, done < line.size());
+  outgoing_ = EncodeViewLine("script", script);
+  sent_ = 0;
+  Flush();
+  // Dropped unless the socket took some of it: a line begun must be followed by the rest, or the
+  // stream breaks.
+  if (sent_ == 0) outgoing_.clear();
 }
 
 void ProcessWebView::LoadHtml(std::string_view html) {
